@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace rendolia {
+
+// The inputs of one conversion, read from the main window when Convert is pressed.
+struct ConversionRequest {
+    QString SourcePath;
+    QString OutputPath;
+    QString SizeText;                   // the size box's text
+    bool FirstSizeItemSelected = false; // the source's own frame size is kept
+    int QualityPosition = 8;            // 0..10
+    QString ConverterPath;
+};
+
+// A program and the arguments it receives, one word each: the converter is
+// started from this list, never from a line that would have to be split again.
+struct TCommandLine {
+    QString Program;
+    QStringList Arguments;
+};
+
+inline constexpr int MinQuality = 0;
+inline constexpr int MaxQuality = 10;
+inline constexpr int DefaultQuality = 8;
+
+using TQualityTable = std::array<int, MaxQuality + 1>;
+extern const TQualityTable QScaleTable;
+extern const TQualityTable CqpTable;
+extern const TQualityTable AudioSetA;
+extern const TQualityTable AudioSetB;
+
+// "-1": the size is not acceptable; empty: keep the source's frame size;
+// otherwise the size as width "x" height in plain decimal.
+QString ParseFrameSize(const QString &Text, bool FirstItemSelected);
+
+// The output type: the output path's extension, lower-cased, without its dot.
+QString OutputType(const QString &OutputPath);
+
+// The option words for the output type, quality and size (each word one argument).
+QStringList OptionWords(const ConversionRequest &Request);
+
+// The options string as the converter's line shows it: each word after a blank.
+QString OptionsString(const ConversionRequest &Request);
+
+// Only called once ParseFrameSize has accepted the request's size.
+TCommandLine MakeCommandLine(const ConversionRequest &Request);
+
+} // namespace rendolia

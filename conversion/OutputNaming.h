@@ -1,0 +1,25 @@
+#pragma once
+
+#include "PathRules.h"
+
+#include <QString>
+
+namespace rendolia {
+
+// The extension a format entry stands for: lower-cased, cut before its first blank.
+QString ExtensionOfFormat(const QString &FormatText);
+
+// The output path for a source: same folder, every occurrence of the source's
+// extension in the name replaced by the format's. Empty when no format is chosen.
+QString MakeOutputFileName(const QString &Source, const QString &FormatText, bool FormatSelected,
+                           TPathStyle Style = NativePathStyle());
+
+// A typed output path without an extension gets the chosen format's.
+QString CompleteOutputFileName(const QString &Output, const QString &FormatText, bool FormatSelected,
+                               TPathStyle Style = NativePathStyle());
+
+// "Title  (AVI -> MP4)" for a source with an extension, else the title alone.
+QString ConversionCaption(const QString &Title, const QString &Source, const QString &FormatText,
+                          TPathStyle Style = NativePathStyle());
+
+} // namespace rendolia

@@ -1,0 +1,45 @@
+#include "EngineLookup.h"
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rendolia::front {
+
+namespace {
+
+bool IsExecutableFile(const std::string &Path)
+{
+    struct stat Info {};
+    return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && access(Path.c_str(), X_OK) == 0;
+}
+
+std::string RealPath(const std::string &Path)
+{
+    char Buffer[PATH_MAX];
+    return realpath(Path.c_str(), Buffer) ? std::string(Buffer) : Path;
+}
+
+} // namespace
+
+std::string FindEngine(const char *Named, const char *SearchPath, const std::string &Self)
+{
+    if (Named && *Named)
+        return IsExecutableFile(Named) ? std::string(Named) : std::string();
+
+    const std::string RealSelf = RealPath(Self);
+    const std::string Path = SearchPath ? SearchPath : "";
+    std::size_t Start = 0;
+    while (Start <= Path.size()) {
+        const std::size_t End = std::min(Path.find(':', Start), Path.size());
+        const std::string Folder = End > Start ? Path.substr(Start, End - Start) : ".";
+        const std::string Candidate = Folder + "/ffmpeg";
+        if (IsExecutableFile(Candidate) && RealPath(Candidate) != RealSelf)
+            return Candidate;
+        Start = End + 1;
+    }
+    return {};
+}
+
+} // namespace rendolia::front

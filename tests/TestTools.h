@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace rendolia::test {
+
+// Writes an executable shell script that stands in for the converter.
+inline QString WriteScript(const QTemporaryDir &Dir, const QString &Name, const QByteArray &Body)
+{
+    const QString Path = Dir.filePath(Name);
+    QFile File(Path);
+    if (!File.open(QIODevice::WriteOnly))
+        return QString();
+    File.write("#!/bin/sh\n" + Body + "\n");
+    File.close();
+    File.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Path;
+}
+
+// Makes a short test clip with ffmpeg's own test sources: picture and sound.
+inline bool MakeClip(const QString &Path, int Seconds, const QString &Size = QStringLiteral("320x240"))
+{
+    QProcess Ffmpeg;
+    Ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=duration=%1:size=%2:rate=25").arg(Seconds).arg(Size),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(Seconds), QStringLiteral("-c:v"),
+                  QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-shortest"),
+                  Path});
+    return Ffmpeg.waitForFinished(120000) && Ffmpeg.exitCode() == 0 && QFileInfo(Path).size() > 0;
+}
+
+// The stream kinds in a file, as ffprobe lists them ("audio", "video").
+inline QStringList StreamKinds(const QString &Path)
+{
+    QProcess Probe;
+    Probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), Path});
+    if (!Probe.waitForFinished(60000))
+        return {};
+    QStringList Kinds = QString::fromUtf8(Probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString &Kind : Kinds)
+        Kind = Kind.trimmed();
+    Kinds.sort();
+    return Kinds;
+}
+
+} // namespace rendolia::test

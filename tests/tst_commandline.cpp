@@ -1,0 +1,161 @@
+#include "CommandLine.h"
+
+#include <QtTest>
+
+using namespace rendolia;
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void ParseFrameSize_data();
+    void ParseFrameSize();
+    void Options_data();
+    void Options();
+    void WorkedExamples_data();
+    void WorkedExamples();
+    void PathsAreSingleArguments();
+};
+
+void TestCommandLine::ParseFrameSize_data()
+{
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<bool>("FirstSelected");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("full HD") << "1920x1080" << false << "1920x1080";
+    QTest::newRow("smallest accepted") << "51x51" << false << "51x51";
+    QTest::newRow("largest accepted") << "2000x2000" << false << "2000x2000";
+    QTest::newRow("width too large") << "2001x1080" << false << "-1";
+    QTest::newRow("width too small") << "50x480" << false << "-1";
+    QTest::newRow("height zero") << "640x0" << false << "-1";
+    QTest::newRow("height missing") << "640x" << false << "-1";
+    QTest::newRow("width missing") << "x480" << false << "-1";
+    QTest::newRow("capital X, first item") << "640X480" << true << "";
+    QTest::newRow("capital X, other item") << "640X480" << false << "-1";
+    QTest::newRow("blanks cut at first, first item") << "640 x 480" << true << "";
+    QTest::newRow("blanks cut at first, other item") << "640 x 480" << false << "-1";
+    QTest::newRow("text after a blank is dropped") << "640x480 (VGA)" << false << "640x480";
+    QTest::newRow("leading blank empties the text") << " 640x480" << false << "-1";
+    QTest::newRow("third part") << "640x480x2" << false << "-1";
+    QTest::newRow("plus sign") << "+640x480" << false << "640x480";
+    QTest::newRow("minus sign") << "-640x480" << false << "-1";
+    QTest::newRow("leading zero written back plain") << "0640x480" << false << "640x480";
+    QTest::newRow("dollar hex") << "$280x$1E0" << false << "640x480";
+    QTest::newRow("0x hex height") << "640x0x1e0" << false << "640x480";
+    QTest::newRow("x hex height") << "640xx1E0" << false << "640x480";
+    QTest::newRow("hex without digits") << "640x$" << false << "-1";
+    QTest::newRow("bad hex digit") << "640x$1G0" << false << "-1";
+    QTest::newRow("overflow is no number") << "99999999999999999999x480" << false << "-1";
+    QTest::newRow("int32 wrap is no number") << "4294967936x480" << false << "-1";
+    QTest::newRow("hex all bits is negative") << "$FFFFFFFFx480" << false << "-1";
+    QTest::newRow("letters") << "axb" << false << "-1";
+    QTest::newRow("empty, first item") << "" << true << "";
+    QTest::newRow("empty, other item") << "" << false << "-1";
+    QTest::newRow("localised first entry") << QString::fromUtf8("Исходный размер") << true << "";
+    QTest::newRow("non-Latin digits") << QString::fromUtf8("٦٤٠x480") << false << "-1";
+}
+
+void TestCommandLine::ParseFrameSize()
+{
+    QFETCH(QString, Text);
+    QFETCH(bool, FirstSelected);
+    QFETCH(QString, Expected);
+    QCOMPARE(rendolia::ParseFrameSize(Text, FirstSelected), Expected);
+}
+
+void TestCommandLine::Options_data()
+{
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<int>("Position");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("mp4 default") << "/v/a.mp4" << "" << 8
+                                 << " -threads 0 -cqp 26 -vcodec libx264 -acodec libfaac -ab 160kb";
+    QTest::newRow("MP4 in capitals") << "/v/a.MP4" << "" << 8
+                                     << " -threads 0 -cqp 26 -vcodec libx264 -acodec libfaac -ab 160kb";
+    QTest::newRow("flv lowest") << "/v/a.flv" << "" << 0
+                                << " -threads 0 -cqp 40 -vcodec libx264 -acodec libfaac -ab 32kb";
+    QTest::newRow("mkv highest") << "/v/a.mkv" << "" << 10
+                                 << " -threads 0 -cqp 22 -vcodec libx264 -acodec libfaac -ab 192kb";
+    QTest::newRow("mpg") << "/v/a.mpg" << "" << 3 << " -qscale 16 -f vcd -ab 96kb";
+    QTest::newRow("avi lowest") << "/v/a.avi" << "" << 0 << " -qscale 28 -f avi -acodec libmp3lame -ab 32kb";
+    QTest::newRow("wmv") << "/v/a.wmv" << "" << 6 << " -qscale 6 -vcodec wmv2 -acodec wmav2 -ab 96kb";
+    QTest::newRow("mov") << "/v/a.mov" << "" << 9 << " -qscale 3 -f mov -acodec libfaac -ab 160kb";
+    QTest::newRow("3gp is fixed") << "/v/a.3gp" << "176x144" << 10
+                                  << " -s 176x144 -qscale 2 -vcodec h263 -acodec libfaac -ac 1 -ar 8000 -ab 32kb";
+    QTest::newRow("mp3 has no video piece") << "/v/a.mp3" << "" << 8 << " -acodec libmp3lame -ab 192kb";
+    QTest::newRow("mp3 with a size") << "/v/a.mp3" << "640x480" << 8 << " -s 640x480 -acodec libmp3lame -ab 192kb";
+    QTest::newRow("unknown type") << "/v/a.webm" << "" << 7 << " -qscale 5 -acodec copy";
+    QTest::newRow("no extension") << "/v/a" << "" << 1 << " -qscale 24 -acodec copy";
+    QTest::newRow("dot in folder only") << "/v.mp4/a" << "" << 1 << " -qscale 24 -acodec copy";
+    QTest::newRow("size written back plain") << "/v/a.avi" << "0640x0480" << 4
+                                             << " -s 640x480 -qscale 12 -f avi -acodec libmp3lame -ab 96kb";
+}
+
+void TestCommandLine::Options()
+{
+    QFETCH(QString, Output);
+    QFETCH(QString, Size);
+    QFETCH(int, Position);
+    QFETCH(QString, Expected);
+    ConversionRequest Request;
+    Request.OutputPath = Output;
+    Request.SizeText = Size;
+    Request.FirstSizeItemSelected = Size.isEmpty();
+    Request.QualityPosition = Position;
+    QCOMPARE(OptionsString(Request), Expected);
+}
+
+void TestCommandLine::WorkedExamples_data()
+{
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<bool>("FirstSelected");
+    QTest::addColumn<int>("Position");
+    QTest::addColumn<QStringList>("Expected");
+
+    QTest::newRow("mp4 at 640x480")
+        << "D:\\Video\\trip.mp4" << "640x480" << false << 8
+        << QStringList{"-i",     "D:\\Video\\trip.avi", "-s",     "640x480", "-threads", "0",
+                       "-cqp",   "26",                  "-vcodec", "libx264", "-acodec",  "libfaac",
+                       "-ab",    "160kb",               "D:\\Video\\trip.mp4"};
+    QTest::newRow("mp3 keeping the size")
+        << "D:\\Video\\trip.mp3" << "Original" << true << 10
+        << QStringList{"-i", "D:\\Video\\trip.avi", "-acodec", "libmp3lame", "-ab", "320kb", "D:\\Video\\trip.mp3"};
+    QTest::newRow("3gp at 176x144")
+        << "D:\\Video\\trip.3gp" << "176x144" << false << 3
+        << QStringList{"-i",      "D:\\Video\\trip.avi", "-s",  "176x144", "-qscale", "16",   "-vcodec",
+                       "h263",    "-acodec",             "libfaac", "-ac", "1",       "-ar",  "8000",
+                       "-ab",     "32kb",                "D:\\Video\\trip.3gp"};
+}
+
+void TestCommandLine::WorkedExamples()
+{
+    QFETCH(QString, Output);
+    QFETCH(QString, Size);
+    QFETCH(bool, FirstSelected);
+    QFETCH(int, Position);
+    QFETCH(QStringList, Expected);
+    ConversionRequest Request{"D:\\Video\\trip.avi", Output, Size, FirstSelected, Position,
+                              "C:\\Tools\\Conv\\ffmpeg.exe"};
+    const TCommandLine Command = MakeCommandLine(Request);
+    QCOMPARE(Command.Program, QStringLiteral("C:\\Tools\\Conv\\ffmpeg.exe"));
+    QCOMPARE(Command.Arguments, Expected);
+}
+
+void TestCommandLine::PathsAreSingleArguments()
+{
+    // Blanks, quotes, non-Latin letters and a leading dash stay one word each.
+    const QString Source = QString::fromUtf8("/home/u/My \"Videos\"/-поездка.avi");
+    const QString Output = QString::fromUtf8("/home/u/My \"Videos\"/-поездка.mp4");
+    ConversionRequest Request{Source, Output, "", true, 8, "/opt/r/ffmpeg"};
+    const QStringList Arguments = MakeCommandLine(Request).Arguments;
+    QCOMPARE(Arguments.first(), QStringLiteral("-i"));
+    QCOMPARE(Arguments.at(1), Source);
+    QCOMPARE(Arguments.last(), Output);
+    QCOMPARE(Arguments.size(), 2 + 10 + 1); // -i, source, ten option words, output
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,232 @@
+#include "CommandLine.h"
+#include "EngineLookup.h"
+#include "FrontArgs.h"
+#include "ProcessRunner.h"
+#include "TestTools.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace rendolia;
+
+namespace {
+
+const QString Front = QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg");
+
+std::vector<std::string> Words(const QStringList &List)
+{
+    std::vector<std::string> Result;
+    for (const QString &Word : List)
+        Result.push_back(Word.toStdString());
+    return Result;
+}
+
+class TNoBarHost final : public IRunnerHost {
+public:
+    int ProgressPosition() const override { return FPosition; }
+    void SetProgressPosition(int Position) override { FPosition = Position; }
+    bool TakeStopRequest() override { return false; }
+
+private:
+    int FPosition = 0;
+};
+
+// A process has ended once it is gone or only its zombie is left.
+bool HasEnded(qint64 Pid)
+{
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray Line = Stat.readAll();
+    const qsizetype Close = Line.lastIndexOf(')');
+    return Close < 0 || Line.mid(Close + 2, 1) == "Z";
+}
+
+} // namespace
+
+class TestConverterFront : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void Rewrites_data();
+    void Rewrites();
+    void EngineLookup();
+    void NoEngine();
+    void ArgumentsReachTheEngine();
+    void EngineEndsWithItsParent();
+    void RealConversion_data();
+    void RealConversion();
+
+private:
+    QTemporaryDir FDir;
+    QString FClip;
+};
+
+void TestConverterFront::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QVERIFY2(QFileInfo(Front).isExecutable(), "the converter front is not built");
+}
+
+void TestConverterFront::Rewrites_data()
+{
+    QTest::addColumn<QStringList>("In");
+    QTest::addColumn<QStringList>("Out");
+
+    QTest::newRow("cqp") << QStringList{"-threads", "0", "-cqp", "26", "o.mp4"}
+                         << QStringList{"-threads", "0", "-qp", "26", "o.mp4"};
+    QTest::newRow("libfaac") << QStringList{"-acodec", "libfaac", "o.mov"} << QStringList{"-acodec", "aac", "o.mov"};
+    QTest::newRow("bit rate") << QStringList{"-ab", "160kb", "o.mp4"} << QStringList{"-ab", "160k", "o.mp4"};
+    QTest::newRow("odd width and height") << QStringList{"-s", "853x481", "o"} << QStringList{"-s", "852x480", "o"};
+    QTest::newRow("odd smallest") << QStringList{"-s", "51x51", "o"} << QStringList{"-s", "50x50", "o"};
+    QTest::newRow("even size unchanged") << QStringList{"-s", "640x480", "o"} << QStringList{"-s", "640x480", "o"};
+    QTest::newRow("other codecs unchanged") << QStringList{"-acodec", "libmp3lame", "-ab", "32k", "o"}
+                                            << QStringList{"-acodec", "libmp3lame", "-ab", "32k", "o"};
+    QTest::newRow("source path is never rewritten") << QStringList{"-i", "-cqp", "-acodec", "copy", "o"}
+                                                    << QStringList{"-i", "-cqp", "-acodec", "copy", "o"};
+    QTest::newRow("source named like a codec") << QStringList{"-i", "libfaac", "o"}
+                                               << QStringList{"-i", "libfaac", "o"};
+    QTest::newRow("output path is never rewritten") << QStringList{"-acodec", "copy", "-cqp"}
+                                                    << QStringList{"-acodec", "copy", "-cqp"};
+    QTest::newRow("kb only as a bit rate") << QStringList{"-f", "160kb", "o"} << QStringList{"-f", "160kb", "o"};
+    QTest::newRow("odd bit rate text unchanged") << QStringList{"-ab", "kb", "o"} << QStringList{"-ab", "kb", "o"};
+    QTest::newRow("size that is no size unchanged") << QStringList{"-s", "hd720", "o"}
+                                                    << QStringList{"-s", "hd720", "o"};
+    QTest::newRow("whole mp4 line")
+        << QStringList{"-i", "/v/a b.avi", "-s", "853x480", "-threads", "0", "-cqp", "26", "-vcodec", "libx264",
+                       "-acodec", "libfaac", "-ab", "160kb", "/v/a b.mp4"}
+        << QStringList{"-i", "/v/a b.avi", "-s", "852x480", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
+                       "-acodec", "aac", "-ab", "160k", "/v/a b.mp4"};
+}
+
+void TestConverterFront::Rewrites()
+{
+    QFETCH(QStringList, In);
+    QFETCH(QStringList, Out);
+    QCOMPARE(front::RewriteArguments(Words(In)), Words(Out));
+}
+
+void TestConverterFront::EngineLookup()
+{
+    QDir(FDir.path()).mkpath(QStringLiteral("a"));
+    QDir(FDir.path()).mkpath(QStringLiteral("b"));
+    const QString SelfLink = FDir.filePath(QStringLiteral("a/ffmpeg"));
+    QVERIFY(QFile::link(Front, SelfLink));
+    const QString Engine = test::WriteScript(FDir, QStringLiteral("b/ffmpeg"), "exit 0");
+    const std::string Path = (FDir.filePath("a") + u':' + FDir.filePath("b")).toStdString();
+    const std::string Self = Front.toStdString();
+
+    // The front itself, also behind a link, is passed over.
+    QCOMPARE(QString::fromStdString(front::FindEngine(nullptr, Path.c_str(), Self)), Engine);
+    QCOMPARE(QString::fromStdString(front::FindEngine("", Path.c_str(), Self)), Engine);
+    // A named engine wins; a named one that is missing means none.
+    QCOMPARE(QString::fromStdString(front::FindEngine("/bin/sh", Path.c_str(), Self)), QStringLiteral("/bin/sh"));
+    QVERIFY(front::FindEngine("/no/such/ffmpeg", Path.c_str(), Self).empty());
+    QVERIFY(front::FindEngine(nullptr, FDir.filePath("a").toUtf8().constData(), Self).empty());
+    QVERIFY(front::FindEngine(nullptr, nullptr, Self).empty());
+}
+
+void TestConverterFront::NoEngine()
+{
+    QProcess Process;
+    QProcessEnvironment Environment;
+    Environment.insert(QStringLiteral("PATH"), QFileInfo(Front).absolutePath());
+    Process.setProcessEnvironment(Environment);
+    Process.start(Front, {QStringLiteral("-i"), QStringLiteral("x.avi"), QStringLiteral("y.mp4")});
+    QVERIFY(Process.waitForFinished(30000));
+    QVERIFY(Process.exitCode() != 0);
+    QVERIFY(Process.exitCode() != CancelledResult);
+    const QString Error = QString::fromUtf8(Process.readAllStandardError());
+    QCOMPARE(Error.count(u'\n'), 1);
+    QVERIFY(Error.contains(QStringLiteral("engine")));
+}
+
+void TestConverterFront::ArgumentsReachTheEngine()
+{
+    const QString Record = FDir.filePath(QStringLiteral("engine-args.txt"));
+    const QString Engine = test::WriteScript(
+        FDir, QStringLiteral("recorder"),
+        QByteArray("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + Record.toUtf8() + "'; exit 7");
+    const QString Source = QString::fromUtf8("/tmp/My \"Videos\"/-поездка 1.avi");
+    const QString Output = QString::fromUtf8("/tmp/My \"Videos\"/-поездка 1.mp4");
+
+    QProcess Process;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
+    Process.setProcessEnvironment(Environment);
+    ConversionRequest Request{Source, Output, "", true, 8, Front};
+    const TCommandLine Command = MakeCommandLine(Request);
+    Process.start(Command.Program, Command.Arguments);
+    QVERIFY(Process.waitForFinished(30000));
+    QCOMPARE(Process.exitCode(), 7); // the engine's own code comes back
+
+    QFile File(Record);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QStringList Expected = {"-i",      Source,    "-threads", "0",     "-qp", "26", "-vcodec",
+                                  "libx264", "-acodec", "aac",      "-ab",   "160k", Output};
+    QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
+}
+
+void TestConverterFront::EngineEndsWithItsParent()
+{
+    const QString Engine = test::WriteScript(FDir, QStringLiteral("sleeper"), "exec sleep 60");
+    const QString PidFile = FDir.filePath(QStringLiteral("engine.pid"));
+    QProcess Parent;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
+    Parent.setProcessEnvironment(Environment);
+    Parent.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("\"$0\" -i a b & echo $! > \"$1\"; wait"), Front, PidFile});
+    QVERIFY(Parent.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(PidFile).size() > 0, 10000);
+    QFile File(PidFile);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const qint64 EnginePid = File.readAll().trimmed().toLongLong();
+    QVERIFY(EnginePid > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/proc/%1/exe").arg(EnginePid))
+                                 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(EnginePid)) != Front,
+                             10000);
+    QVERIFY(!HasEnded(EnginePid));
+
+    Parent.kill();
+    QVERIFY(Parent.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(EnginePid), 10000);
+}
+
+void TestConverterFront::RealConversion_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<QStringList>("Streams");
+    const QStringList AudioVideo = {"audio", "video"};
+
+    for (const char *Extension : {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv"})
+        QTest::newRow(Extension) << QString::fromLatin1(Extension) << QString() << AudioVideo;
+    QTest::newRow("3gp") << "3gp" << "176x144" << AudioVideo;
+    QTest::newRow("mp3") << "mp3" << QString() << QStringList{"audio"};
+    QTest::newRow("mp4 odd width") << "mp4" << "853x480" << AudioVideo;
+    QTest::newRow("wmv odd sides") << "wmv" << "51x51" << AudioVideo;
+    QTest::newRow("mkv odd large") << "mkv" << "1999x1999" << AudioVideo;
+}
+
+void TestConverterFront::RealConversion()
+{
+    QFETCH(QString, Extension);
+    QFETCH(QString, Size);
+    QFETCH(QStringList, Streams);
+    if (FClip.isEmpty()) {
+        FClip = FDir.filePath(QString::fromUtf8("source clip \"ä\".avi"));
+        QVERIFY(test::MakeClip(FClip, 2));
+    }
+    const QString Output =
+        FDir.filePath(QStringLiteral("-out %1.%2").arg(QString::fromLatin1(QTest::currentDataTag()), Extension));
+    ConversionRequest Request{FClip, Output, Size, Size.isEmpty(), 8, Front};
+    TNoBarHost Host;
+    QCOMPARE(RunAndWait(MakeCommandLine(Request), Host), 0);
+    QVERIFY(QFileInfo(Output).size() > 0);
+    QCOMPARE(test::StreamKinds(Output), Streams);
+}
+
+QTEST_GUILESS_MAIN(TestConverterFront)
+#include "tst_converterfront.moc"

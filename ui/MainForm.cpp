@@ -1,0 +1,397 @@
+#include "MainForm.h"
+
+#include "ErrorGuard.h"
+#include "OutputNaming.h"
+#include "PathRules.h"
+#include "Product.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rendolia {
+
+const QString TMainForm::SourceDialogFilter = QStringLiteral(
+    "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;*.wmv;*.3gp|"
+    "Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|QuickTime|*.mov|"
+    "Windows Media|*.wmv|All files (*.*)|*.*");
+const QString TMainForm::OutputDialogFilter = QStringLiteral(
+    "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;*.wmv;*.3gp|"
+    "Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|QuickTime|*.mov|"
+    "Windows Media|*.wmv|3GP|*.3gp|MP3|*.mp3|All files (*.*)|*.*");
+
+namespace {
+
+const QStringList FormatItems = {u"MP4"_qs, u"FLV"_qs, u"MKV"_qs, u"MPG"_qs, u"AVI"_qs,
+                                 u"MOV"_qs, u"WMV"_qs, u"3GP"_qs, u"MP3"_qs};
+const QStringList SizeItems = {QString(),        u"176x144"_qs, u"320x240"_qs,  u"480x320"_qs,  u"640x480"_qs,
+                               u"720x576"_qs,    u"852x480"_qs, u"1280x720"_qs, u"1920x1080"_qs};
+
+QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon, int Side)
+{
+    auto *Button = new QToolButton(Parent);
+    Button->setIcon(Icon);
+    Button->setAutoRaise(true);
+    Button->setFocusPolicy(Qt::NoFocus);
+    if (Side > 0)
+        Button->setFixedSize(Side, Side);
+    return Button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent) : QMainWindow(Parent)
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont WindowFont(QStringLiteral("Verdana"));
+    WindowFont.setPixelSize(11);
+    setFont(WindowFont);
+
+    CreateControls();
+    CreateMenus();
+    ConnectHandlers();
+    setWindowTitle(QString::fromUtf8(ApplicationTitle));
+    FormCreate(Options);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls()
+{
+    auto *Central = new QWidget(this);
+    setCentralWidget(Central);
+    Central->setMinimumSize(477, 222);
+
+    SourceFileNameLabel = new QLabel(Central);
+    SourceFilenameEdit = new QLineEdit(Central);
+    OpenBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn->setAutoDefault(true);
+
+    OutGroupBox = new QGroupBox(Central);
+    OutFormatLabel = new QLabel(OutGroupBox);
+    OutFormatComboBox = new QComboBox(OutGroupBox);
+    OutFormatComboBox->addItems(FormatItems);
+    OutFormatComboBox->setCurrentIndex(0);
+    OutSizeLabel = new QLabel(OutGroupBox);
+    OutSizeComboBox = new QComboBox(OutGroupBox);
+    OutSizeComboBox->setEditable(true);
+    OutSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
+    OutSizeComboBox->addItems(SizeItems);
+    OutSizeComboBox->setCurrentIndex(0);
+    OutSizeComboBox->setMinimumContentsLength(14);
+    QualityLabel = new QLabel(OutGroupBox);
+    LowQLabel = new QLabel(OutGroupBox);
+    HiQLabel = new QLabel(OutGroupBox);
+    QualityTrackBar = new QSlider(Qt::Horizontal, OutGroupBox);
+    QualityTrackBar->setRange(MinQuality, MaxQuality);
+    QualityTrackBar->setPageStep(1);
+    QualityTrackBar->setTickPosition(QSlider::TicksBelow);
+    QualityTrackBar->setTickInterval(1);
+    QualityTrackBar->setValue(DefaultQuality);
+    OutFileLabel = new QLabel(OutGroupBox);
+    OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon(), 0);
+    OpenOutSpeedButton->setText(QStringLiteral("..."));
+    OpenOutSpeedButton->setAutoRaise(false);
+    OutVideoFileBEdit = new QLineEdit(OutGroupBox);
+    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_FileIcon), 32);
+    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_DirOpenIcon), 32);
+
+    ConvertBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn->setAutoDefault(true);
+    ConvertBitBtn->setDefault(true);
+    StopConvBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn->setAutoDefault(true);
+    InfoLabel = new QLabel(Central);
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    QFont Bold = InfoLabel->font();
+    Bold.setBold(true);
+    InfoLabel->setFont(Bold);
+    ProgressBar = new QProgressBar(Central);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+
+    auto *SourceRow = new QGridLayout;
+    SourceRow->addWidget(SourceFileNameLabel, 0, 0);
+    SourceRow->addWidget(SourceFilenameEdit, 1, 0);
+    SourceRow->addWidget(OpenBitBtn, 1, 1);
+
+    auto *Group = new QGridLayout(OutGroupBox);
+    auto *FirstRow = new QHBoxLayout;
+    FirstRow->addWidget(OutFormatLabel);
+    FirstRow->addWidget(OutFormatComboBox);
+    FirstRow->addStretch();
+    FirstRow->addWidget(OutSizeLabel);
+    FirstRow->addWidget(OutSizeComboBox);
+    auto *SecondRow = new QHBoxLayout;
+    SecondRow->addWidget(QualityLabel);
+    SecondRow->addWidget(LowQLabel);
+    SecondRow->addWidget(QualityTrackBar, 1);
+    SecondRow->addWidget(HiQLabel);
+    auto *ThirdRow = new QHBoxLayout;
+    ThirdRow->addWidget(OutFileLabel);
+    ThirdRow->addWidget(OpenOutSpeedButton);
+    ThirdRow->addWidget(OutVideoFileBEdit, 1);
+    ThirdRow->addWidget(OpenFileBitBtn);
+    ThirdRow->addWidget(OpenFolderBitBtn);
+    Group->addLayout(FirstRow, 0, 0);
+    Group->addLayout(SecondRow, 1, 0);
+    Group->addLayout(ThirdRow, 2, 0);
+
+    auto *Status = new QVBoxLayout;
+    Status->addWidget(InfoLabel);
+    Status->addWidget(ProgressBar);
+    auto *BottomRow = new QHBoxLayout;
+    BottomRow->addWidget(ConvertBitBtn);
+    BottomRow->addWidget(StopConvBitBtn);
+    BottomRow->addLayout(Status, 1);
+
+    auto *Main = new QVBoxLayout(Central);
+    Main->addLayout(SourceRow);
+    Main->addWidget(OutGroupBox);
+    Main->addLayout(BottomRow);
+    // Fixed size: the window takes the size its content needs and no other.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(OpenBitBtn, OutFormatComboBox);
+    setTabOrder(OutFormatComboBox, OutSizeComboBox);
+    setTabOrder(OutSizeComboBox, QualityTrackBar);
+    setTabOrder(QualityTrackBar, OutVideoFileBEdit);
+    setTabOrder(OutVideoFileBEdit, ConvertBitBtn);
+    setTabOrder(ConvertBitBtn, StopConvBitBtn);
+    setTabOrder(StopConvBitBtn, SourceFilenameEdit);
+}
+
+void TMainForm::CreateMenus()
+{
+    N1 = menuBar()->addMenu(QString());
+    OpenSourceAction = N1->addAction(QString());
+    N1->addSeparator();
+    ExitAction = N1->addAction(QString());
+
+    ViewMenuItem = menuBar()->addMenu(QString());
+    LanguageMenuItem = ViewMenuItem->addMenu(QStringLiteral("Language"));
+    SoundAction = ViewMenuItem->addAction(QString());
+    SoundAction->setCheckable(true);
+
+    N2 = menuBar()->addMenu(QString());
+    ContentsAction = N2->addAction(QString());
+    ContentsAction->setShortcut(QKeySequence(Qt::Key_F1));
+    ContentsAction->setShortcutContext(Qt::ApplicationShortcut);
+    HomePageAction = N2->addAction(QString());
+    N2->addSeparator();
+    CheckUpdateAction = N2->addAction(QString());
+    N2->addSeparator();
+    AboutAction = N2->addAction(QString());
+
+    // Run from the About window's e-mail link only.
+    EmailAction = new QAction(this);
+}
+
+template <typename Sender, typename Signal>
+void TMainForm::Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)())
+{
+    connect(Source, Event, this, [this, Handler] { RunGuarded(this, [this, Handler] { (this->*Handler)(); }); });
+}
+
+void TMainForm::ConnectHandlers()
+{
+    Wire(StopConvBitBtn, &QPushButton::clicked, &TMainForm::StopConvBitBtnClick);
+    Wire(SourceFilenameEdit, &QLineEdit::textChanged, &TMainForm::SourceFilenameEditChange);
+    Wire(OutFormatComboBox, &QComboBox::activated, &TMainForm::OutFormatComboBoxChange);
+    Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);
+    Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
+    Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
+    OutVideoFileBEdit->installEventFilter(this);
+    OpenBitBtn->installEventFilter(this);
+}
+
+void TMainForm::FormCreate(const TStartOptions &Options)
+{
+    FProgramDir = Options.ProgramDir;
+    FSoundsDir = FProgramDir + QStringLiteral("Sounds") + PathSeparator(NativePathStyle());
+    FStopRequested = false;
+    StopConvBitBtn->setEnabled(false);
+    SoundAction->setChecked(FSoundEnabled);
+    SourceFilenameEditChange();
+}
+
+// --- Conversion core -------------------------------------------------------
+
+int TMainForm::RunAndWait(const TCommandLine &Command)
+{
+    return rendolia::RunAndWait(Command, *this);
+}
+
+int TMainForm::ProgressPosition() const
+{
+    return ProgressBar->value();
+}
+
+void TMainForm::SetProgressPosition(int Position)
+{
+    ProgressBar->setValue(Position);
+}
+
+bool TMainForm::TakeStopRequest()
+{
+    const bool Requested = FStopRequested;
+    FStopRequested = false;
+    return Requested;
+}
+
+void TMainForm::StopConvBitBtnClick()
+{
+    FStopRequested = true;
+}
+
+bool TMainForm::FirstSizeItemSelected() const
+{
+    // Typing over the first entry leaves it no longer chosen.
+    return OutSizeComboBox->currentIndex() == 0 && OutSizeComboBox->currentText() == OutSizeComboBox->itemText(0);
+}
+
+QString TMainForm::ParseFrameSize(const QString &Text) const
+{
+    return rendolia::ParseFrameSize(Text.isEmpty() ? OutSizeComboBox->currentText() : Text,
+                                    FirstSizeItemSelected());
+}
+
+// --- Output file naming ----------------------------------------------------
+
+QString TMainForm::SelectedExtension() const
+{
+    return ExtensionOfFormat(OutFormatComboBox->currentText());
+}
+
+QString TMainForm::MakeOutputFileName(const QString &Source) const
+{
+    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(),
+                                        OutFormatComboBox->currentIndex() >= 0);
+}
+
+void TMainForm::EnableOutputControls(bool Enable)
+{
+    OutFormatComboBox->setEnabled(Enable);
+    if (OutFormatComboBox->currentText() == u"3GP") {
+        OutSizeComboBox->setCurrentIndex(1);
+        OutSizeComboBox->setEnabled(false);
+    } else {
+        OutSizeComboBox->setEnabled(Enable);
+    }
+    const QString Output = OutVideoFileBEdit->text();
+    const QString Folder = FolderPart(Output);
+    OpenFileBitBtn->setEnabled(Enable && QFileInfo(Output).isFile());
+    OpenFolderBitBtn->setEnabled(Enable && !Folder.isEmpty() && QFileInfo(Folder).isDir());
+    for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutGroupBox, ConvertBitBtn,
+                                              OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
+                                              OutFileLabel})
+        Control->setEnabled(Enable);
+}
+
+void TMainForm::EnableSourceControls(bool Enable)
+{
+    SourceFilenameEdit->setEnabled(Enable);
+    OpenBitBtn->setEnabled(Enable);
+}
+
+void TMainForm::UpdateCaption()
+{
+    setWindowTitle(ConversionCaption(QString::fromUtf8(ApplicationTitle), SourceFilenameEdit->text(),
+                                     OutFormatComboBox->currentText()));
+}
+
+void TMainForm::ShowInfo(const QString &Text)
+{
+    InfoLabel->setText(Text);
+}
+
+void TMainForm::SourceFilenameEditChange()
+{
+    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
+    ShowInfo(QString());
+    UpdateCaption();
+}
+
+void TMainForm::OutFormatComboBoxChange()
+{
+    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    EnableOutputControls(true);
+    UpdateCaption();
+}
+
+void TMainForm::OutVideoFileBEditExit()
+{
+    OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
+                                                      OutFormatComboBox->currentIndex() >= 0));
+    EnableOutputControls(true);
+}
+
+// --- Window commands -------------------------------------------------------
+
+void TMainForm::OpenSourceActionExecute()
+{
+    OpenBitBtn->click();
+}
+
+void TMainForm::ExitActionExecute()
+{
+    close();
+}
+
+void TMainForm::SoundActionExecute()
+{
+    FSoundEnabled = !FSoundEnabled;
+    SoundAction->setChecked(FSoundEnabled);
+}
+
+void TMainForm::closeEvent(QCloseEvent *Event)
+{
+    // A running conversion (Stop enabled) keeps the window open.
+    if (StopConvBitBtn->isEnabled()) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *Event)
+{
+    // Enter that no focused control used presses the default button.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && ConvertBitBtn->isEnabled()) {
+        ConvertBitBtn->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(Event);
+}
+
+bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == OutVideoFileBEdit && Event->type() == QEvent::FocusOut) {
+        const auto Reason = static_cast<QFocusEvent *>(Event)->reason();
+        // Leaving the edit, not the window or into a menu.
+        if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
+            RunGuarded(this, [this] { OutVideoFileBEditExit(); });
+    } else if (Watched == OpenBitBtn && Event->type() == QEvent::EnabledChange) {
+        OpenSourceAction->setEnabled(OpenBitBtn->isEnabled());
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+} // namespace rendolia

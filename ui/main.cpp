@@ -1,0 +1,20 @@
+#include "MainForm.h"
+#include "Product.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(rendolia::ApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(rendolia::ProgramVersion));
+
+    rendolia::TStartOptions Options;
+    Options.ProgramDir = QDir(QApplication::applicationDirPath()).absolutePath() + u'/';
+    Options.SourceArgument = QApplication::arguments().value(1);
+
+    rendolia::TMainForm MainForm(Options);
+    MainForm.show();
+    return QApplication::exec();
+}
