@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "ErrorGuard.h"
+#include "extFunc.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -215,6 +216,7 @@ void TMainForm::ConnectHandlers()
     Wire(StopConvBitBtn, &QPushButton::clicked, &TMainForm::StopConvBitBtnClick);
     Wire(SourceFilenameEdit, &QLineEdit::textChanged, &TMainForm::SourceFilenameEditChange);
     Wire(OutFormatComboBox, &QComboBox::activated, &TMainForm::OutFormatComboBoxChange);
+    Wire(QualityTrackBar, &QSlider::valueChanged, &TMainForm::QualityTrackBarChange);
     Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
@@ -228,8 +230,13 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     FSoundsDir = FProgramDir + QStringLiteral("Sounds") + PathSeparator(NativePathStyle());
     FStopRequested = false;
     StopConvBitBtn->setEnabled(false);
-    SoundAction->setChecked(FSoundEnabled);
+    FLanguage = std::make_unique<TLanguage>(CodePageOf(QLocale::system()));
+    FLanguageName = QStringLiteral("English");
+    FLanguage->LoadFile(FProgramDir + QStringLiteral("Languages/") + FLanguageName + QStringLiteral(".lng"));
+    ApplyLanguage();
     SourceFilenameEditChange();
+    SoundAction->setChecked(FSoundEnabled);
+    QualityTrackBarChange();
 }
 
 // --- Conversion core -------------------------------------------------------
@@ -341,6 +348,68 @@ void TMainForm::OutVideoFileBEditExit()
     OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
                                                       OutFormatComboBox->currentIndex() >= 0));
     EnableOutputControls(true);
+}
+
+// --- Texts -----------------------------------------------------------------
+
+void TMainForm::ApplyLanguage()
+{
+    const TSiteChoice Site = ChooseSite(FLanguageName, QString::fromUtf8(SiteRoot));
+    FHelpFile = Site.HelpFile;
+    FHomePageUrl = Site.HomePageUrl;
+    FUpdateUrl = Site.UpdateUrl;
+    if (!FLanguage)
+        return;
+
+    const auto Menu = [this](const char *Key) { return FLanguage->GetText(MainMenuSection, QLatin1String(Key)); };
+    N1->setTitle(Menu("11010"));
+    ViewMenuItem->setTitle(Menu("11050"));
+    if (LanguageMenuItem)
+        LanguageMenuItem->setTitle(Menu("11051"));
+    SoundAction->setText(Menu("11052"));
+    N2->setTitle(Menu("11100"));
+    OpenSourceAction->setText(Menu("11011"));
+    ExitAction->setText(Menu("11020"));
+    AboutAction->setText(Menu("11110"));
+    ContentsAction->setText(Menu("11101"));
+    CheckUpdateAction->setText(Menu("11102"));
+    HomePageAction->setText(Menu("11103"));
+
+    const auto Form = [this](const char *Key) { return FLanguage->GetText(MainFormSection, QLatin1String(Key)); };
+    SourceFileNameLabel->setText(Form("12011"));
+    const QString SourcePrompt = Form("12012");
+    if (!QFileInfo(SourceFilenameEdit->text()).isFile())
+        SourceFilenameEdit->setText(SourcePrompt);
+    SourceFilenameEdit->setToolTip(SourcePrompt);
+    FSourceDialogTitle = Form("12013");
+    OpenBitBtn->setText(Form("12014"));
+    OpenBitBtn->setToolTip(Form("12015"));
+    OutGroupBox->setTitle(Form("12050"));
+    OutFormatLabel->setText(Form("12051"));
+    OutFormatComboBox->setToolTip(Form("12052"));
+    OutSizeLabel->setText(Form("12060"));
+    OutSizeComboBox->setToolTip(Form("12061"));
+    OutSizeComboBox->setItemText(0, Form("12062"));
+    if (OutSizeComboBox->currentIndex() < 0)
+        OutSizeComboBox->setCurrentIndex(0);
+    QualityLabel->setText(Form("12070"));
+    LowQLabel->setText(Form("12072"));
+    HiQLabel->setText(Form("12073"));
+    OutFileLabel->setText(Form("12080"));
+    OutVideoFileBEdit->setToolTip(Form("12081"));
+    OpenOutSpeedButton->setToolTip(Form("12082"));
+    OpenFileBitBtn->setToolTip(Form("12090"));
+    OpenFolderBitBtn->setToolTip(Form("12091"));
+    ConvertBitBtn->setText(Form("12100"));
+    StopConvBitBtn->setText(Form("12101"));
+
+    for (const TMessageKey Key : KeptMessages)
+        FMessages[Key] = FLanguage->GetText(SectionOfKey(Key), QString::number(Key));
+}
+
+void TMainForm::QualityTrackBarChange()
+{
+    QualityTrackBar->setToolTip(FillTemplate(Message(MsgQualityHint), QString::number(QualityTrackBar->value())));
 }
 
 // --- Window commands -------------------------------------------------------

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "Language.h"
 #include "ProcessRunner.h"
+#include "TextCatalogue.h"
 
+#include <QHash>
 #include <QMainWindow>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -42,11 +47,16 @@ public:
     void UpdateCaption();
     void ShowInfo(const QString &Text);
 
+    // Texts of the current language.
+    void ApplyLanguage();
+    QString Message(TMessageKey Key) const { return FMessages.value(Key); }
+
     // Event handlers.
     void StopConvBitBtnClick();
     void SourceFilenameEditChange();
     void OutFormatComboBoxChange();
     void OutVideoFileBEditExit();
+    void QualityTrackBarChange();
     void OpenSourceActionExecute();
     void ExitActionExecute();
     void SoundActionExecute();
@@ -92,6 +102,11 @@ public:
 
     bool SoundEnabled() const { return FSoundEnabled; }
     const QString &ProgramDir() const { return FProgramDir; }
+    const QString &LanguageName() const { return FLanguageName; }
+    const QString &HelpFile() const { return FHelpFile; }
+    const QString &HomePageUrl() const { return FHomePageUrl; }
+    const QString &UpdateUrl() const { return FUpdateUrl; }
+    const QString &SourceDialogTitle() const { return FSourceDialogTitle; }
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -114,9 +129,16 @@ private:
     bool TakeStopRequest() override;
 
     bool FStopRequested = false;
+    std::unique_ptr<TLanguage> FLanguage;
+    QString FLanguageName;
     bool FSoundEnabled = true;
+    QHash<int, QString> FMessages;
+    QString FSourceDialogTitle;
     QString FProgramDir;
     QString FSoundsDir;
+    QString FHelpFile;
+    QString FHomePageUrl;
+    QString FUpdateUrl;
 };
 
 } // namespace rendolia

@@ -1,0 +1,75 @@
+#include "extFunc.h"
+
+namespace rendolia {
+
+namespace {
+
+void ReplaceFirst(QString &Text, QStringView Placeholder, const QString &Value)
+{
+    const qsizetype At = Text.indexOf(Placeholder);
+    if (At >= 0)
+        Text.replace(At, Placeholder.size(), Value);
+}
+
+bool IsBlankOrControl(QChar C)
+{
+    return C.unicode() <= 32;
+}
+
+} // namespace
+
+QString FillTemplate(const QString &Template, const QString &Value1, const QString &Value2, const QString &Value3,
+                     const QString &Value4)
+{
+    QString Result = Template;
+    ReplaceFirst(Result, u"%1", Value1);
+    if (!Value2.isEmpty())
+        ReplaceFirst(Result, u"%2", Value2);
+    if (!Value3.isEmpty())
+        ReplaceFirst(Result, u"%3", Value3);
+    if (!Value4.isEmpty())
+        ReplaceFirst(Result, u"%4", Value4);
+    return Result;
+}
+
+void StripComments(QStringList &Lines)
+{
+    QStringList Kept;
+    Kept.reserve(Lines.size());
+    for (const QString &Line : std::as_const(Lines)) {
+        qsizetype Start = 0;
+        qsizetype End = Line.size();
+        while (Start < End && IsBlankOrControl(Line[Start]))
+            ++Start;
+        while (End > Start && IsBlankOrControl(Line[End - 1]))
+            --End;
+        const QString Trimmed = Line.mid(Start, End - Start);
+        if (Trimmed.isEmpty() || Trimmed.startsWith(u"//"))
+            continue;
+        const qsizetype Comment = Trimmed.indexOf(u"//");
+        Kept << (Comment >= 0 ? Trimmed.left(Comment) : Trimmed);
+    }
+    Lines = Kept;
+}
+
+QString GetTagValue(QString &Text, const QString &Tag, bool Remove)
+{
+    const QString Open = u'<' + Tag + u'>';
+    const QString Close = QStringLiteral("</") + Tag + u'>';
+    const qsizetype I = Text.indexOf(Open);
+    const qsizetype J = Text.indexOf(Close);
+    if (I >= 0 && I < J) {
+        const qsizetype Start = I + Open.size();
+        const QString Value = Text.mid(Start, J - Start);
+        if (Remove)
+            Text.remove(I, J + Close.size() - I);
+        return Value;
+    }
+    const QString Empty = u'<' + Tag + QStringLiteral("/>");
+    const qsizetype E = Text.indexOf(Empty);
+    if (E >= 0 && Remove)
+        Text.remove(E, Empty.size());
+    return QString();
+}
+
+} // namespace rendolia

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rendolia {
+
+// Fills the first "%1" (always, even with an empty value) and the first "%2"
+// to "%4" whose value is not empty; every other placeholder stays.
+QString FillTemplate(const QString &Template, const QString &Value1, const QString &Value2 = QString(),
+                     const QString &Value3 = QString(), const QString &Value4 = QString());
+
+// Cleans language file lines in place: trims characters of code 32 and less,
+// drops empty and "//" lines, and cuts a line at its first "//".
+void StripComments(QStringList &Lines);
+
+// The text between the first "<Tag>" and the first "</Tag>" when the opening
+// tag comes first; empty otherwise. With Remove set, the element is cut out of Text.
+QString GetTagValue(QString &Text, const QString &Tag, bool Remove);
+
+} // namespace rendolia

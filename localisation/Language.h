@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CodePage.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace rendolia {
+
+// The sections of a language file, by the numbers GetText takes.
+enum TLanguageSection : int { MainMenuSection = 1, MainFormSection = 2, GeneralMessagesSection = 3 };
+
+// One loaded language file: three sections of "key=value" lines.
+class TLanguage final {
+public:
+    explicit TLanguage(TCodePage FallbackCodePage = TCodePage::Windows1252);
+
+    // True only when all three sections were found. A missing file changes
+    // nothing; a file that exists but cannot be read raises TRendoliaError.
+    bool LoadFile(const QString &FileName);
+
+    // The value of Key in the numbered section; empty when there is none.
+    QString GetText(int Section, const QString &Key) const;
+
+private:
+    static bool ExtractSection(const QStringList &Lines, QStringList &Target, const QString &Name);
+    static QString FindValue(const QStringList &Section, const QString &Key);
+
+    TCodePage FFallbackCodePage;
+    QStringList FMainMenu;
+    QStringList FMainForm;
+    QStringList FGeneralMessages;
+};
+
+// Decodes a language file by its byte-order mark (UTF-16 LE, UTF-16 BE, UTF-8),
+// else in the given code page, and splits it at CR LF, LF or CR.
+QStringList DecodeLanguageFile(const QByteArray &Bytes, TCodePage FallbackCodePage);
+
+} // namespace rendolia
