@@ -1,0 +1,72 @@
+// Every language file the program ships must work with the program's reader.
+#include "Language.h"
+#include "TextCatalogue.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace rendolia;
+
+namespace {
+
+const QString LanguagesDir = QStringLiteral(RENDOLIA_DATA_DIR "Languages/");
+
+const QStringList Keys = {
+    "11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103",
+    "12011", "12012", "12013", "12014", "12015", "12050", "12051", "12052", "12060", "12061", "12062",
+    "12070", "12071", "12072", "12073", "12080", "12081", "12082", "12090", "12091", "12100", "12101",
+    "13011", "13012", "13013", "13014", "13015", "13016", "13017", "13030", "13031", "13032", "13033"};
+
+} // namespace
+
+class TestLanguageFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void TheLanguagesShipped();
+    void EachFile_data();
+    void EachFile();
+};
+
+void TestLanguageFiles::TheLanguagesShipped()
+{
+    const QStringList Files = QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files);
+    for (const char *Name : {"English", "Russian", "Ukrainian", "German", "French", "Spanish"})
+        QVERIFY2(Files.contains(QString::fromLatin1(Name) + QStringLiteral(".lng")), Name);
+}
+
+void TestLanguageFiles::EachFile_data()
+{
+    QTest::addColumn<QString>("Path");
+    for (const QString &Name : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
+        QTest::newRow(Name.toUtf8().constData()) << LanguagesDir + Name;
+}
+
+void TestLanguageFiles::EachFile()
+{
+    QFETCH(QString, Path);
+    QFile File(Path);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Bytes = File.readAll();
+    QVERIFY2(Bytes.startsWith("\xEF\xBB\xBF"), "saved as UTF-8 with a byte-order mark");
+    QVERIFY2(QString::fromUtf8(Bytes.mid(3)).toUtf8() == Bytes.mid(3), "valid UTF-8");
+
+    // "//" is only allowed to begin a comment line: inside a text it would cut it.
+    for (const QByteArray &Line : Bytes.mid(3).split('\n'))
+        QVERIFY2(!Line.contains("//") || Line.trimmed().startsWith("//"), Line.constData());
+
+    TLanguage Language;
+    QVERIFY(Language.LoadFile(Path));
+    QCOMPARE(Keys.size(), 44);
+    for (const QString &Key : Keys) {
+        const QString Text = Language.GetText(SectionOfKey(Key.toInt()), Key);
+        QVERIFY2(!Text.trimmed().isEmpty(), qPrintable(Key));
+        QVERIFY2(Text == Text.trimmed(), qPrintable(QStringLiteral("blank at an end of ") + Key));
+    }
+    for (const TMessageKey Template : {MsgQualityHint, MsgOutputExists, MsgUpdateOffer})
+        QVERIFY(Language.GetText(SectionOfKey(Template), QString::number(Template)).contains(u"%1"));
+    // The size box's first entry must never read as a frame size.
+    QVERIFY(!Language.GetText(MainFormSection, QStringLiteral("12062")).section(u' ', 0, 0).contains(u'x'));
+}
+
+QTEST_APPLESS_MAIN(TestLanguageFiles)
+#include "tst_languagefiles.moc"
