@@ -16,7 +16,53 @@ bool IsBlankOrControl(QChar C)
     return C.unicode() <= 32;
 }
 
+int HexDigit(QChar C)
+{
+    if (C >= u'0' && C <= u'9')
+        return C.unicode() - u'0';
+    if (C >= u'a' && C <= u'f')
+        return C.unicode() - u'a' + 10;
+    if (C >= u'A' && C <= u'F')
+        return C.unicode() - u'A' + 10;
+    return -1;
+}
+
 } // namespace
+
+std::optional<qint32> ReadInt32(QStringView Text)
+{
+    bool Negative = false;
+    if (!Text.isEmpty() && (Text.front() == u'+' || Text.front() == u'-')) {
+        Negative = Text.front() == u'-';
+        Text = Text.mid(1);
+    }
+    int Base = 10;
+    if (Text.startsWith(u"0x", Qt::CaseInsensitive)) {
+        Base = 16;
+        Text = Text.mid(2);
+    } else if (!Text.isEmpty() && (Text.front() == u'$' || Text.front() == u'x' || Text.front() == u'X')) {
+        Base = 16;
+        Text = Text.mid(1);
+    }
+    if (Text.isEmpty())
+        return std::nullopt;
+
+    // Decimal must fit the signed range; hexadecimal may use all 32 bits.
+    const qint64 Limit = Base == 16 ? 0xFFFFFFFFLL : (Negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    qint64 Value = 0;
+    for (QChar C : Text) {
+        const int Digit = HexDigit(C);
+        if (Digit < 0 || Digit >= Base)
+            return std::nullopt;
+        Value = Value * Base + Digit;
+        if (Value > Limit)
+            return std::nullopt;
+    }
+    if (Negative)
+        Value = -Value;
+    return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(Value)));
+}
+
 
 QString FillTemplate(const QString &Template, const QString &Value1, const QString &Value2, const QString &Value3,
                      const QString &Value4)

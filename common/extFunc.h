@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace rendolia {
 
 // Fills the first "%1" (always, even with an empty value) and the first "%2"
@@ -17,5 +19,9 @@ void StripComments(QStringList &Lines);
 // The text between the first "<Tag>" and the first "</Tag>" when the opening
 // tag comes first; empty otherwise. With Remove set, the element is cut out of Text.
 QString GetTagValue(QString &Text, const QString &Tag, bool Remove);
+
+// A 32-bit whole number: optional sign, then decimal digits, or hexadecimal
+// digits behind "$", "x", "X", "0x" or "0X". Anything else is no number.
+std::optional<qint32> ReadInt32(QStringView Text);
 
 } // namespace rendolia

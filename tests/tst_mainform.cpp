@@ -1,11 +1,12 @@
-#include "MainForm.h"
-#include "TestTools.h"
+// The main window's controls, texts and output path, on the offscreen platform.
+#include "DropFileEdit.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace rendolia;
+using namespace rendolia::test;
 
 class TestMainForm : public QObject {
     Q_OBJECT
@@ -21,28 +23,38 @@ private slots:
     void init();
     void cleanup();
     void InitialState();
+    void TextsComeFromTheLanguageFile();
+    void MissingKeysGiveEmptyTexts();
+    void SiteFollowsTheLanguageName_data();
+    void SiteFollowsTheLanguageName();
     void ThreeGpLocksTheSize();
     void OutputFollowsFormat();
     void OutputEditCompletesExtension();
     void NoFormatSelected();
     void CloseRefusedDuringRun();
+    void EnterPressesConvert();
     void SwitchesFollowTheirState();
 
 private:
     void ChooseFormat(int Index);
-    QTemporaryDir FDir;
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
 
 void TestMainForm::init()
 {
-    QVERIFY(FDir.isValid());
-    FForm = std::make_unique<TMainForm>(TStartOptions{FDir.path() + u'/', QString()});
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+    FForm = MakeForm(*FFolder, FDesktop);
 }
 
 void TestMainForm::cleanup()
 {
     FForm.reset();
+    QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
 }
 
 void TestMainForm::ChooseFormat(int Index)
@@ -70,6 +82,8 @@ void TestMainForm::InitialState()
     QVERIFY(F.OpenBitBtn->isEnabled());
     QVERIFY(F.OutVideoFileBEdit->text().isEmpty());
     QVERIFY(F.InfoLabel->text().isEmpty());
+    QVERIFY(F.SourceFilenameEdit->AcceptFile());
+    QVERIFY(!F.OutVideoFileBEdit->AcceptFile());
     // The source box names no file, so the output side waits.
     QVERIFY(!F.OutGroupBox->isEnabled());
     QVERIFY(!F.ConvertBitBtn->isEnabled());
@@ -83,12 +97,80 @@ void TestMainForm::InitialState()
     QVERIFY(F.centralWidget()->width() >= 477 && F.centralWidget()->height() >= 222);
 }
 
+void TestMainForm::TextsComeFromTheLanguageFile()
+{
+    TMainForm &F = *FForm;
+    QCOMPARE(F.LanguageName(), QStringLiteral("English"));
+    QCOMPARE(F.N1->title(), QStringLiteral("&File"));
+    QCOMPARE(F.CheckUpdateAction->text(), QStringLiteral("Check for &updates"));
+    QCOMPARE(F.SourceFileNameLabel->text(), QStringLiteral("File to convert:"));
+    QCOMPARE(F.SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(F.SourceFilenameEdit->toolTip(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(F.SourceDialogTitle(), QStringLiteral("Choose a video file"));
+    QCOMPARE(F.OutSizeComboBox->itemText(0), QStringLiteral("Original size"));
+    QCOMPARE(F.OutSizeComboBox->currentText(), QStringLiteral("Original size"));
+    QCOMPARE(F.ConvertBitBtn->text(), QStringLiteral("Convert"));
+    QCOMPARE(F.Message(MsgNoOutput), QStringLiteral("Conversion failed: no file was made"));
+    QCOMPARE(F.QualityTrackBar->toolTip(), QStringLiteral("Quality: 8 of 10"));
+    F.QualityTrackBar->setValue(3);
+    QCOMPARE(F.QualityTrackBar->toolTip(), QStringLiteral("Quality: 3 of 10"));
+}
+
+void TestMainForm::MissingKeysGiveEmptyTexts()
+{
+    FForm.reset();
+    FFolder->WriteLanguage(QStringLiteral("English"),
+                           "<MainMenu>\n11010=Menu\n</MainMenu>\n<MainForm>\n12014=Pick\n</MainForm>\n");
+    FForm = MakeForm(*FFolder, FDesktop);
+    TMainForm &F = *FForm;
+    QCOMPARE(F.N1->title(), QStringLiteral("Menu"));
+    QCOMPARE(F.ViewMenuItem->title(), QString());
+    QCOMPARE(F.OpenBitBtn->text(), QStringLiteral("Pick"));
+    QCOMPARE(F.OutSizeComboBox->itemText(0), QString());
+    QCOMPARE(F.OutSizeComboBox->currentIndex(), 0);
+    QCOMPARE(F.Message(MsgBadFrameSize), QString());
+    QCOMPARE(F.QualityTrackBar->toolTip(), QString());
+    // An empty prompt still counts as naming no file.
+    QVERIFY(!F.OutGroupBox->isEnabled());
+}
+
+void TestMainForm::SiteFollowsTheLanguageName_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<bool>("Russian");
+    QTest::newRow("Ukrainian") << "Ukrainian" << true;
+    QTest::newRow("Russian") << "Russian" << true;
+    QTest::newRow("Belarusian") << "Belarusian" << true;
+    QTest::newRow("russian in lower case") << "russian" << false;
+    QTest::newRow("German") << "German" << false;
+}
+
+void TestMainForm::SiteFollowsTheLanguageName()
+{
+    QFETCH(QString, Name);
+    QFETCH(bool, Russian);
+    FFolder->WriteLanguage(Name, "<MainMenu>\n11010=X\n</MainMenu>\n<MainForm>\n12014=Y\n</MainForm>\n"
+                                 "<GeneralMessages>\n13011=Z\n</GeneralMessages>\n");
+    FForm.reset();
+    FForm = MakeForm(*FFolder, FDesktop);
+    QAction *Item = nullptr;
+    for (QAction *Candidate : FForm->LanguageMenuItem->actions())
+        if (Candidate->data().toString() == Name)
+            Item = Candidate;
+    QVERIFY(Item);
+    Item->trigger();
+    QCOMPARE(FForm->LanguageName(), Name);
+    const QString Root = QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS);
+    QCOMPARE(FForm->HelpFile(), Russian ? QStringLiteral("rendolia_ru.chm") : QStringLiteral("rendolia.chm"));
+    QCOMPARE(FForm->HomePageUrl(), Russian ? Root + QStringLiteral("/ru/") : Root);
+    QCOMPARE(FForm->UpdateUrl(),
+             Root + (Russian ? QStringLiteral("/download/update_ru.php") : QStringLiteral("/download/update.php")));
+}
+
 void TestMainForm::ThreeGpLocksTheSize()
 {
     TMainForm &F = *FForm;
-    const QString Source = FDir.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(QFile(Source).open(QIODevice::WriteOnly));
-    F.SourceFilenameEdit->setText(Source);
+    F.SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
     QVERIFY(F.OutSizeComboBox->isEnabled());
 
     ChooseFormat(7);
@@ -96,7 +178,6 @@ void TestMainForm::ThreeGpLocksTheSize()
     QVERIFY(!F.OutSizeComboBox->isEnabled());
     QVERIFY(F.OutFormatComboBox->isEnabled());
     QVERIFY(F.ConvertBitBtn->isEnabled());
-    // Locked whatever the rest of the group does.
     F.EnableOutputControls(true);
     QVERIFY(!F.OutSizeComboBox->isEnabled());
 
@@ -108,21 +189,19 @@ void TestMainForm::ThreeGpLocksTheSize()
 void TestMainForm::OutputFollowsFormat()
 {
     TMainForm &F = *FForm;
-    const QString Source = FDir.filePath(QString::fromUtf8("my \"trip\" поездка.AVI"));
-    QVERIFY(QFile(Source).open(QIODevice::WriteOnly));
-    F.SourceFilenameEdit->setText(Source);
+    F.SourceFilenameEdit->setText(Touch(FFolder->File(QString::fromUtf8("my \"trip\" поездка.AVI"))));
     QVERIFY(F.OutGroupBox->isEnabled());
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
 
     F.OutVideoFileBEdit->setText(QStringLiteral("/typed/by/user.avi"));
     ChooseFormat(2);
-    const QString Output = FDir.filePath(QString::fromUtf8("my \"trip\" поездка.mkv"));
+    const QString Output = FFolder->File(QString::fromUtf8("my \"trip\" поездка.mkv"));
     QCOMPARE(F.OutVideoFileBEdit->text(), Output);
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MKV)"));
     QVERIFY(!F.OpenFileBitBtn->isEnabled());
     QVERIFY(F.OpenFolderBitBtn->isEnabled());
 
-    QVERIFY(QFile(Output).open(QIODevice::WriteOnly));
+    Touch(Output);
     F.EnableOutputControls(true);
     QVERIFY(F.OpenFileBitBtn->isEnabled());
     F.EnableOutputControls(false);
@@ -157,8 +236,7 @@ void TestMainForm::OutputEditCompletesExtension()
 void TestMainForm::NoFormatSelected()
 {
     TMainForm &F = *FForm;
-    const QString Source = FDir.filePath(QStringLiteral("clip.avi"));
-    QVERIFY(QFile(Source).open(QIODevice::WriteOnly));
+    const QString Source = Touch(FFolder->File(QStringLiteral("clip.avi")));
     F.SourceFilenameEdit->setText(Source);
     F.OutFormatComboBox->setCurrentIndex(-1);
     F.OutVideoFileBEdit->setText(QStringLiteral("/out/x"));
@@ -174,7 +252,8 @@ void TestMainForm::CloseRefusedDuringRun()
     TMainForm &F = *FForm;
     F.show();
     QVERIFY(QTest::qWaitForWindowExposed(&F));
-    const QString Program = test::WriteScript(FDir, QStringLiteral("endless"), "exec sleep 60");
+    QTemporaryDir Scripts;
+    const QString Endless = WriteScript(Scripts, QStringLiteral("endless"), "exec sleep 60");
     F.StopConvBitBtn->setEnabled(true); // as the Convert command does for a run
     F.ProgressBar->setValue(100);
 
@@ -187,7 +266,7 @@ void TestMainForm::CloseRefusedDuringRun()
         ClosedDuringRun = F.close();
         QTest::mouseClick(F.StopConvBitBtn, Qt::LeftButton);
     });
-    QCOMPARE(F.RunAndWait({Program, {}}), 40);
+    QCOMPARE(F.RunAndWait({Endless, {}}), 40);
     QVERIFY(!ClosedDuringRun);
     QVERIFY(F.isVisible());
     QCOMPARE(F.ProgressBar->value(), 0);
@@ -195,6 +274,23 @@ void TestMainForm::CloseRefusedDuringRun()
 
     F.StopConvBitBtn->setEnabled(false);
     QVERIFY(F.close());
+}
+
+void TestMainForm::EnterPressesConvert()
+{
+    TMainForm &F = *FForm;
+    F.OutSizeComboBox->setCurrentIndex(-1);
+    F.OutSizeComboBox->setEditText(QStringLiteral("2001x1080"));
+    F.SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    F.show();
+    QVERIFY(QTest::qWaitForWindowActive(&F));
+    F.QualityTrackBar->setFocus();
+    QTest::keyClick(F.QualityTrackBar, Qt::Key_Return);
+    QCOMPARE(FDesktop->Messages, QStringList{F.Message(MsgBadFrameSize)});
+
+    F.EnableOutputControls(false); // Convert disabled: Enter does nothing
+    QTest::keyClick(F.SourceFilenameEdit, Qt::Key_Return);
+    QCOMPARE(FDesktop->Messages.size(), 1);
 }
 
 void TestMainForm::SwitchesFollowTheirState()

@@ -1,10 +1,11 @@
+// The main window: its controls, menus and wiring, its texts, and its commands.
 #include "MainForm.h"
 
-#include "ErrorGuard.h"
-#include "extFunc.h"
-#include "OutputNaming.h"
-#include "PathRules.h"
+#include "Desktop.h"
+#include "DropFileEdit.h"
+#include "OmbrixRegistry.h"
 #include "Product.h"
+#include "extFunc.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace rendolia {
 
@@ -38,25 +40,32 @@ const QString TMainForm::OutputDialogFilter = QStringLiteral(
 
 namespace {
 
-const QStringList FormatItems = {u"MP4"_qs, u"FLV"_qs, u"MKV"_qs, u"MPG"_qs, u"AVI"_qs,
-                                 u"MOV"_qs, u"WMV"_qs, u"3GP"_qs, u"MP3"_qs};
-const QStringList SizeItems = {QString(),        u"176x144"_qs, u"320x240"_qs,  u"480x320"_qs,  u"640x480"_qs,
-                               u"720x576"_qs,    u"852x480"_qs, u"1280x720"_qs, u"1920x1080"_qs};
+const QStringList FormatItems = {QStringLiteral("MP4"), QStringLiteral("FLV"), QStringLiteral("MKV"),
+                                 QStringLiteral("MPG"), QStringLiteral("AVI"), QStringLiteral("MOV"),
+                                 QStringLiteral("WMV"), QStringLiteral("3GP"), QStringLiteral("MP3")};
+// The first entry, the source's own size, takes its text from the language file.
+const QStringList SizeItems = {QString(),
+                               QStringLiteral("176x144"),
+                               QStringLiteral("320x240"),
+                               QStringLiteral("480x320"),
+                               QStringLiteral("640x480"),
+                               QStringLiteral("720x576"),
+                               QStringLiteral("852x480"),
+                               QStringLiteral("1280x720"),
+                               QStringLiteral("1920x1080")};
 
-QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon, int Side)
+QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
     auto *Button = new QToolButton(Parent);
     Button->setIcon(Icon);
-    Button->setAutoRaise(true);
     Button->setFocusPolicy(Qt::NoFocus);
-    if (Side > 0)
-        Button->setFixedSize(Side, Side);
     return Button;
 }
 
 } // namespace
 
-TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent) : QMainWindow(Parent)
+TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
+    : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -80,7 +89,8 @@ void TMainForm::CreateControls()
     Central->setMinimumSize(477, 222);
 
     SourceFileNameLabel = new QLabel(Central);
-    SourceFilenameEdit = new QLineEdit(Central);
+    SourceFilenameEdit = new TssDropFileEdit(Central);
+    SourceFilenameEdit->SetAcceptFile(true);
     OpenBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 
@@ -106,12 +116,16 @@ void TMainForm::CreateControls()
     QualityTrackBar->setTickInterval(1);
     QualityTrackBar->setValue(DefaultQuality);
     OutFileLabel = new QLabel(OutGroupBox);
-    OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon(), 0);
+    OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
     OpenOutSpeedButton->setText(QStringLiteral("..."));
-    OpenOutSpeedButton->setAutoRaise(false);
-    OutVideoFileBEdit = new QLineEdit(OutGroupBox);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_FileIcon), 32);
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_DirOpenIcon), 32);
+    OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
+    OutVideoFileBEdit->SetAcceptFile(false);
+    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_FileIcon));
+    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
+        Flat->setAutoRaise(true);
+        Flat->setFixedSize(32, 32);
+    }
 
     ConvertBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
     ConvertBitBtn->setAutoDefault(true);
@@ -133,7 +147,6 @@ void TMainForm::CreateControls()
     SourceRow->addWidget(SourceFilenameEdit, 1, 0);
     SourceRow->addWidget(OpenBitBtn, 1, 1);
 
-    auto *Group = new QGridLayout(OutGroupBox);
     auto *FirstRow = new QHBoxLayout;
     FirstRow->addWidget(OutFormatLabel);
     FirstRow->addWidget(OutFormatComboBox);
@@ -151,9 +164,10 @@ void TMainForm::CreateControls()
     ThirdRow->addWidget(OutVideoFileBEdit, 1);
     ThirdRow->addWidget(OpenFileBitBtn);
     ThirdRow->addWidget(OpenFolderBitBtn);
-    Group->addLayout(FirstRow, 0, 0);
-    Group->addLayout(SecondRow, 1, 0);
-    Group->addLayout(ThirdRow, 2, 0);
+    auto *Group = new QVBoxLayout(OutGroupBox);
+    Group->addLayout(FirstRow);
+    Group->addLayout(SecondRow);
+    Group->addLayout(ThirdRow);
 
     auto *Status = new QVBoxLayout;
     Status->addWidget(InfoLabel);
@@ -205,149 +219,41 @@ void TMainForm::CreateMenus()
     EmailAction = new QAction(this);
 }
 
+void TMainForm::Guarded(const std::function<void()> &Handler)
+{
+    try {
+        Handler();
+    } catch (const std::exception &Error) {
+        FDesktop->ShowError(this, QString::fromUtf8(Error.what()));
+    } catch (...) {
+        FDesktop->ShowError(this, QStringLiteral("Unknown error"));
+    }
+}
+
 template <typename Sender, typename Signal>
 void TMainForm::Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)())
 {
-    connect(Source, Event, this, [this, Handler] { RunGuarded(this, [this, Handler] { (this->*Handler)(); }); });
+    connect(Source, Event, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
 }
 
 void TMainForm::ConnectHandlers()
 {
+    Wire(ConvertBitBtn, &QPushButton::clicked, &TMainForm::ConvertBitBtnClick);
     Wire(StopConvBitBtn, &QPushButton::clicked, &TMainForm::StopConvBitBtnClick);
+    Wire(OpenBitBtn, &QPushButton::clicked, &TMainForm::OpenBitBtnClick);
     Wire(SourceFilenameEdit, &QLineEdit::textChanged, &TMainForm::SourceFilenameEditChange);
+    connect(SourceFilenameEdit, &TssDropFileEdit::OnDropFile, this,
+            [this](const QString &FileName, const QPoint &DropPoint) {
+                Guarded([&] { SourceFilenameEditDropFile(FileName, DropPoint); });
+            });
     Wire(OutFormatComboBox, &QComboBox::activated, &TMainForm::OutFormatComboBoxChange);
     Wire(QualityTrackBar, &QSlider::valueChanged, &TMainForm::QualityTrackBarChange);
     Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
+    Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
     OutVideoFileBEdit->installEventFilter(this);
     OpenBitBtn->installEventFilter(this);
-}
-
-void TMainForm::FormCreate(const TStartOptions &Options)
-{
-    FProgramDir = Options.ProgramDir;
-    FSoundsDir = FProgramDir + QStringLiteral("Sounds") + PathSeparator(NativePathStyle());
-    FStopRequested = false;
-    StopConvBitBtn->setEnabled(false);
-    FLanguage = std::make_unique<TLanguage>(CodePageOf(QLocale::system()));
-    FLanguageName = QStringLiteral("English");
-    FLanguage->LoadFile(FProgramDir + QStringLiteral("Languages/") + FLanguageName + QStringLiteral(".lng"));
-    ApplyLanguage();
-    SourceFilenameEditChange();
-    SoundAction->setChecked(FSoundEnabled);
-    QualityTrackBarChange();
-}
-
-// --- Conversion core -------------------------------------------------------
-
-int TMainForm::RunAndWait(const TCommandLine &Command)
-{
-    return rendolia::RunAndWait(Command, *this);
-}
-
-int TMainForm::ProgressPosition() const
-{
-    return ProgressBar->value();
-}
-
-void TMainForm::SetProgressPosition(int Position)
-{
-    ProgressBar->setValue(Position);
-}
-
-bool TMainForm::TakeStopRequest()
-{
-    const bool Requested = FStopRequested;
-    FStopRequested = false;
-    return Requested;
-}
-
-void TMainForm::StopConvBitBtnClick()
-{
-    FStopRequested = true;
-}
-
-bool TMainForm::FirstSizeItemSelected() const
-{
-    // Typing over the first entry leaves it no longer chosen.
-    return OutSizeComboBox->currentIndex() == 0 && OutSizeComboBox->currentText() == OutSizeComboBox->itemText(0);
-}
-
-QString TMainForm::ParseFrameSize(const QString &Text) const
-{
-    return rendolia::ParseFrameSize(Text.isEmpty() ? OutSizeComboBox->currentText() : Text,
-                                    FirstSizeItemSelected());
-}
-
-// --- Output file naming ----------------------------------------------------
-
-QString TMainForm::SelectedExtension() const
-{
-    return ExtensionOfFormat(OutFormatComboBox->currentText());
-}
-
-QString TMainForm::MakeOutputFileName(const QString &Source) const
-{
-    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(),
-                                        OutFormatComboBox->currentIndex() >= 0);
-}
-
-void TMainForm::EnableOutputControls(bool Enable)
-{
-    OutFormatComboBox->setEnabled(Enable);
-    if (OutFormatComboBox->currentText() == u"3GP") {
-        OutSizeComboBox->setCurrentIndex(1);
-        OutSizeComboBox->setEnabled(false);
-    } else {
-        OutSizeComboBox->setEnabled(Enable);
-    }
-    const QString Output = OutVideoFileBEdit->text();
-    const QString Folder = FolderPart(Output);
-    OpenFileBitBtn->setEnabled(Enable && QFileInfo(Output).isFile());
-    OpenFolderBitBtn->setEnabled(Enable && !Folder.isEmpty() && QFileInfo(Folder).isDir());
-    for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutGroupBox, ConvertBitBtn,
-                                              OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
-                                              OutFileLabel})
-        Control->setEnabled(Enable);
-}
-
-void TMainForm::EnableSourceControls(bool Enable)
-{
-    SourceFilenameEdit->setEnabled(Enable);
-    OpenBitBtn->setEnabled(Enable);
-}
-
-void TMainForm::UpdateCaption()
-{
-    setWindowTitle(ConversionCaption(QString::fromUtf8(ApplicationTitle), SourceFilenameEdit->text(),
-                                     OutFormatComboBox->currentText()));
-}
-
-void TMainForm::ShowInfo(const QString &Text)
-{
-    InfoLabel->setText(Text);
-}
-
-void TMainForm::SourceFilenameEditChange()
-{
-    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
-    ShowInfo(QString());
-    UpdateCaption();
-}
-
-void TMainForm::OutFormatComboBoxChange()
-{
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
-    EnableOutputControls(true);
-    UpdateCaption();
-}
-
-void TMainForm::OutVideoFileBEditExit()
-{
-    OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
-                                                      OutFormatComboBox->currentIndex() >= 0));
-    EnableOutputControls(true);
 }
 
 // --- Texts -----------------------------------------------------------------
@@ -437,6 +343,7 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
+    Guarded([this] { FormClose(); });
     Event->accept();
 }
 
@@ -456,7 +363,7 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
         const auto Reason = static_cast<QFocusEvent *>(Event)->reason();
         // Leaving the edit, not the window or into a menu.
         if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
-            RunGuarded(this, [this] { OutVideoFileBEditExit(); });
+            Guarded([this] { OutVideoFileBEditExit(); });
     } else if (Watched == OpenBitBtn && Event->type() == QEvent::EnabledChange) {
         OpenSourceAction->setEnabled(OpenBitBtn->isEnabled());
     }

@@ -2,19 +2,20 @@
 
 #include "CommandLine.h"
 #include "Language.h"
+#include "LanguageChoice.h"
 #include "ProcessRunner.h"
 #include "TextCatalogue.h"
 
 #include <QHash>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -23,10 +24,17 @@ class QToolButton;
 
 namespace rendolia {
 
-// What the window needs to know from outside when it is created.
+class IDesktop;
+class TOmbrixRegistry;
+class TssDropFileEdit;
+
+// What the window takes from outside when it is created.
 struct TStartOptions {
-    QString ProgramDir;     // the program folder, with a trailing separator
-    QString SourceArgument; // the first command-line argument, if any
+    QString ProgramDir;                    // the program folder, with a trailing "/"
+    QString SourceArgument;                // the first command-line argument, if any
+    TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
+    TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
+    std::shared_ptr<IDesktop> Desktop;     // message boxes, dialogs, sound; the real one when empty
 };
 
 class TMainForm final : public QMainWindow, private IRunnerHost {
@@ -37,7 +45,7 @@ public:
     TMainForm(const TMainForm &) = delete;
     TMainForm &operator=(const TMainForm &) = delete;
 
-    // Conversion core (runner and output naming).
+    // Conversion.
     int RunAndWait(const TCommandLine &Command);
     QString ParseFrameSize(const QString &Text) const;
     QString SelectedExtension() const;
@@ -46,24 +54,37 @@ public:
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
+    static qint64 FileSize64(const QString &Path);
 
-    // Texts of the current language.
+    // Texts and languages.
     void ApplyLanguage();
     QString Message(TMessageKey Key) const { return FMessages.value(Key); }
+    void ListLanguages(QStringList *List) const;
+    QString DefaultLanguageName() const;
+    void CheckCurrentLanguageItem();
 
     // Event handlers.
+    void ConvertBitBtnClick();
     void StopConvBitBtnClick();
     void SourceFilenameEditChange();
+    void SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint);
+    void OpenBitBtnClick();
     void OutFormatComboBoxChange();
     void OutVideoFileBEditExit();
     void QualityTrackBarChange();
+    void LanguageItemClick(QAction *Item);
+    void ViewMenuItemClick();
     void OpenSourceActionExecute();
     void ExitActionExecute();
     void SoundActionExecute();
 
+    // The places the update scheduling takes in the Convert command.
+    void StartAutoUpdateCheck();
+    void OfferUpdate();
+
     // Controls, named as the rest of the program and the tests know them.
     QLabel *SourceFileNameLabel = nullptr;
-    QLineEdit *SourceFilenameEdit = nullptr;
+    TssDropFileEdit *SourceFilenameEdit = nullptr;
     QPushButton *OpenBitBtn = nullptr;
     QGroupBox *OutGroupBox = nullptr;
     QLabel *OutFormatLabel = nullptr;
@@ -76,7 +97,7 @@ public:
     QSlider *QualityTrackBar = nullptr;
     QLabel *OutFileLabel = nullptr;
     QToolButton *OpenOutSpeedButton = nullptr;
-    QLineEdit *OutVideoFileBEdit = nullptr;
+    TssDropFileEdit *OutVideoFileBEdit = nullptr;
     QToolButton *OpenFileBitBtn = nullptr;
     QToolButton *OpenFolderBitBtn = nullptr;
     QPushButton *ConvertBitBtn = nullptr;
@@ -86,7 +107,7 @@ public:
 
     QMenu *N1 = nullptr;
     QMenu *ViewMenuItem = nullptr;
-    QMenu *LanguageMenuItem = nullptr;
+    QMenu *LanguageMenuItem = nullptr; // gone when building it failed
     QMenu *N2 = nullptr;
     QAction *OpenSourceAction = nullptr;
     QAction *ExitAction = nullptr;
@@ -118,8 +139,17 @@ private:
     void CreateMenus();
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
+    void FormClose();
+    void CreateLanguage(const TStartOptions &Options);
+    void BuildLanguageMenu();
+    void RestoreChoices();
     bool FirstSizeItemSelected() const;
+    QString LanguageFile(const QString &Name) const;
+    void PlayCue(const QString &Name);
+    bool OutputFileExists() const;
 
+    // Runs a handler so that no error crosses Qt's event dispatch: it is shown.
+    void Guarded(const std::function<void()> &Handler);
     template <typename Sender, typename Signal>
     void Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)());
 
@@ -128,6 +158,8 @@ private:
     void SetProgressPosition(int Position) override;
     bool TakeStopRequest() override;
 
+    std::shared_ptr<IDesktop> FDesktop;
+    std::unique_ptr<TOmbrixRegistry> FSettings;
     bool FStopRequested = false;
     std::unique_ptr<TLanguage> FLanguage;
     QString FLanguageName;
@@ -139,6 +171,7 @@ private:
     QString FHelpFile;
     QString FHomePageUrl;
     QString FUpdateUrl;
+    TSystemLocale FLocale;
 };
 
 } // namespace rendolia

@@ -1,0 +1,108 @@
+#include "LanguageChoice.h"
+
+#include "TextCatalogue.h"
+
+#include <QCollator>
+#include <QDir>
+
+#include <algorithm>
+
+namespace rendolia {
+
+namespace {
+
+struct TCountry {
+    int Code;
+    const char *Language;
+    QLocale::Territory Territory;
+};
+
+// The countries whose dialling code names a language; other countries give no code.
+const TCountry Countries[] = {
+    {7, "Russian", QLocale::Russia},       {30, "Greek", QLocale::Greece},
+    {31, "Dutch", QLocale::Netherlands},   {33, "French", QLocale::France},
+    {34, "Spanish", QLocale::Spain},       {36, "Hungarian", QLocale::Hungary},
+    {39, "Italian", QLocale::Italy},       {46, "Swedish", QLocale::Sweden},
+    {48, "Polish", QLocale::Poland},       {49, "German", QLocale::Germany},
+    {81, "Japanese", QLocale::Japan},      {86, "Chinese(Simplified)", QLocale::China},
+    {90, "Turkish", QLocale::Turkey},      {351, "Portuguese", QLocale::Portugal},
+    {375, "Belarusian", QLocale::Belarus}, {380, "Ukrainian", QLocale::Ukraine},
+    {381, "Serbian", QLocale::Serbia},     {385, "Croatian", QLocale::Croatia},
+    {386, "Slovenian", QLocale::Slovenia}, {420, "Czech", QLocale::CzechRepublic},
+    {421, "Slovak", QLocale::Slovakia},
+};
+
+QString TrimControls(const QString &Text)
+{
+    qsizetype Start = 0;
+    qsizetype End = Text.size();
+    while (Start < End && Text[Start].unicode() <= 32)
+        ++Start;
+    while (End > Start && Text[End - 1].unicode() <= 32)
+        --End;
+    return Text.mid(Start, End - Start);
+}
+
+} // namespace
+
+TSystemLocale TSystemLocale::FromLocale(const QLocale &Locale)
+{
+    TSystemLocale Result;
+    if (Locale.language() != QLocale::C && Locale.language() != QLocale::AnyLanguage)
+        Result.LanguageName = QLocale::languageToString(Locale.language());
+    for (const TCountry &Country : Countries)
+        if (Country.Territory == Locale.territory())
+            Result.CountryCode = QString::number(Country.Code);
+    return Result;
+}
+
+QStringList ListLanguages(const QString &LanguagesDir)
+{
+    QStringList Names;
+    const QDir Dir(LanguagesDir);
+    const QStringList Files = Dir.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::NoDotAndDotDot,
+                                            QDir::NoSort);
+    for (const QString &File : Files) {
+        const qsizetype At = File.toLower().indexOf(QStringLiteral(".lng"));
+        if (At >= 0)
+            Names << File.left(At);
+    }
+    QCollator Collator;
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(Names.begin(), Names.end(),
+              [&Collator](const QString &A, const QString &B) { return Collator.compare(A, B) < 0; });
+    return Names;
+}
+
+QString DefaultLanguageName(const QStringList &Languages, const QString &InstallLanguage,
+                            const TSystemLocale &Locale)
+{
+    if (Languages.isEmpty())
+        return QStringLiteral("English");
+    if (!InstallLanguage.isEmpty() && InstallLanguage != u"English")
+        return InstallLanguage;
+
+    if (Locale.LanguageName) {
+        const QString Wanted = TrimControls(*Locale.LanguageName).toLower();
+        if (!Wanted.isEmpty())
+            for (const QString &Name : Languages)
+                if (Name.toLower().startsWith(Wanted))
+                    return Name;
+    }
+    if (Locale.CountryCode) {
+        bool IsNumber = false;
+        const int Code = TrimControls(*Locale.CountryCode).toInt(&IsNumber);
+        if (IsNumber)
+            for (const TCountry &Country : Countries)
+                if (Country.Code == Code)
+                    return QString::fromLatin1(Country.Language);
+    }
+    return QStringLiteral("English");
+}
+
+QString ReduceLanguageName(const QString &Name)
+{
+    return IsRussianFamily(Name) ? QStringLiteral("Russian") : QStringLiteral("English");
+}
+
+} // namespace rendolia

@@ -1,0 +1,115 @@
+#pragma once
+
+// What the window tests share: a program folder of their own, settings in a
+// folder of their own, and a desktop that records instead of showing.
+#include "Desktop.h"
+#include "MainForm.h"
+#include "TestTools.h"
+
+#include <QSettings>
+
+namespace rendolia::test {
+
+class TRecordingDesktop final : public IDesktop {
+public:
+    QStringList Messages;
+    QStringList Errors;
+    QStringList Cues; // file name, or "-" + file name when sound was off
+    QString FileToChoose;
+    QString DialogTitle;
+
+    void ShowMessage(QWidget *, const QString &Text) override { Messages << Text; }
+    void ShowError(QWidget *, const QString &Text) override { Errors << Text; }
+    QString ChooseSourceFile(QWidget *, const QString &Title, const QString &) override
+    {
+        DialogTitle = Title;
+        return FileToChoose;
+    }
+    void PlaySoundCue(const QString &FileName, bool Enabled) override
+    {
+        Cues << (Enabled ? QString() : QStringLiteral("-")) + QFileInfo(FileName).fileName();
+    }
+};
+
+// A program folder: the given shipped language files, and a converter if asked.
+class TProgramFolder {
+public:
+    explicit TProgramFolder(const QStringList &Languages = {QStringLiteral("English"), QStringLiteral("Russian")})
+    {
+        QDir().mkpath(LanguagesDir());
+        for (const QString &Name : Languages)
+            QFile::copy(QStringLiteral(RENDOLIA_DATA_DIR "Languages/") + Name + QStringLiteral(".lng"),
+                        LanguagesDir() + Name + QStringLiteral(".lng"));
+    }
+    QString Path() const { return FDir.path() + u'/'; }
+    QString LanguagesDir() const { return Path() + QStringLiteral("Languages/"); }
+    QString File(const QString &Name) const { return Path() + Name; }
+    void WriteLanguage(const QString &Name, const QByteArray &Bytes) const
+    {
+        QFile File(LanguagesDir() + Name + QStringLiteral(".lng"));
+        if (File.open(QIODevice::WriteOnly))
+            File.write(Bytes);
+    }
+    // The converter in the program folder: a script, or the real front.
+    void SetConverter(const QByteArray &Script) const { WriteScript(FDir, QStringLiteral("ffmpeg"), Script); }
+    void UseRealConverter() const
+    {
+        QFile::remove(File(QStringLiteral("ffmpeg")));
+        QFile::link(QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg"), File(QStringLiteral("ffmpeg")));
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+// Points the per-user settings at a fresh folder for as long as it lives.
+class TSettingsSandbox {
+public:
+    TSettingsSandbox() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FDir.path()); }
+    QString ConfigFile(const QString &Product = QStringLiteral("Rendolia")) const
+    {
+        return FDir.path() + QStringLiteral("/Ombrix/") + Product + QStringLiteral(".conf");
+    }
+    QString Value(const QString &Name) const
+    {
+        return QSettings(ConfigFile(), QSettings::IniFormat).value(Name).toString();
+    }
+    bool Has(const QString &Name) const { return QSettings(ConfigFile(), QSettings::IniFormat).contains(Name); }
+    void Set(const QString &Name, const QVariant &Value) const
+    {
+        QSettings Store(ConfigFile(), QSettings::IniFormat);
+        Store.setValue(Name, Value);
+    }
+    QString Path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+};
+
+inline TSystemLocale EnglishUs()
+{
+    return TSystemLocale{QStringLiteral("English"), std::nullopt};
+}
+
+inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<TRecordingDesktop> &Desktop,
+                                           const QString &Argument = QString(),
+                                           const TSystemLocale &Locale = EnglishUs())
+{
+    TStartOptions Options;
+    Options.ProgramDir = Folder.Path();
+    Options.SourceArgument = Argument;
+    Options.Locale = Locale;
+    Options.CodePage = TCodePage::Windows1252;
+    Options.Desktop = Desktop;
+    return std::make_unique<TMainForm>(Options);
+}
+
+inline QString Touch(const QString &Path, const QByteArray &Bytes = QByteArray())
+{
+    QFile File(Path);
+    if (File.open(QIODevice::WriteOnly))
+        File.write(Bytes);
+    return Path;
+}
+
+} // namespace rendolia::test

@@ -1,0 +1,74 @@
+#include "Desktop.h"
+
+#include "Product.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace rendolia {
+
+namespace {
+
+QString Title()
+{
+    return QString::fromUtf8(ApplicationTitle);
+}
+
+} // namespace
+
+void TDesktop::ShowMessage(QWidget *Parent, const QString &Text)
+{
+    QMessageBox::information(Parent, Title(), Text);
+}
+
+void TDesktop::ShowError(QWidget *Parent, const QString &Text)
+{
+    QMessageBox::critical(Parent, Title(), Text);
+}
+
+QString TDesktop::ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter)
+{
+    return QFileDialog::getOpenFileName(Parent, Title, QString(), QtFileFilter(Filter));
+}
+
+void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
+{
+    if (!Enabled)
+        return;
+    if (!QFileInfo(FileName).isFile()) {
+        QApplication::beep();
+        return;
+    }
+    // One effect per cue; it goes once it has played or failed to load.
+    auto *Effect = new QSoundEffect(qApp);
+    QObject::connect(Effect, &QSoundEffect::playingChanged, Effect, [Effect] {
+        if (!Effect->isPlaying())
+            Effect->deleteLater();
+    });
+    QObject::connect(Effect, &QSoundEffect::statusChanged, Effect, [Effect] {
+        if (Effect->status() == QSoundEffect::Error)
+            Effect->deleteLater();
+    });
+    Effect->setSource(QUrl::fromLocalFile(FileName));
+    Effect->play();
+}
+
+QString QtFileFilter(const QString &Filter)
+{
+    const QStringList Parts = Filter.split(u'|');
+    QStringList Entries;
+    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+        QStringList Patterns = Parts[I + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString &Pattern : Patterns)
+            if (Pattern == u"*.*")
+                Pattern = QStringLiteral("*"); // all files, also those without a dot
+        Entries << Parts[I] + QStringLiteral(" (") + Patterns.join(u' ') + u')';
+    }
+    return Entries.join(QStringLiteral(";;"));
+}
+
+} // namespace rendolia

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPoint>
+
+class QMimeData;
+
+namespace rendolia {
+
+// A line edit that takes one file dropped from the file manager and hands its
+// full path to its owner; it never changes its own text on a drop.
+class TssDropFileEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TssDropFileEdit(QWidget *Parent = nullptr);
+
+    bool AcceptFile() const { return FAcceptFile; }
+    void SetAcceptFile(bool Accept);
+
+    // The full path when the data is exactly one local file, else empty text.
+    static QString DroppedFile(const QMimeData *Data);
+
+signals:
+    void OnDropFile(const QString &FileName, const QPoint &DropPoint);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dragMoveEvent(QDragMoveEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
+
+private:
+    bool FAcceptFile = true;
+};
+
+} // namespace rendolia

@@ -1,0 +1,208 @@
+// The main window's life: start-up and closing, the choice of source file,
+// and the choice of language.
+#include "MainForm.h"
+
+#include "Desktop.h"
+#include "DropFileEdit.h"
+#include "OmbrixRegistry.h"
+#include "PathRules.h"
+#include "Product.h"
+#include "extFunc.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+
+namespace rendolia {
+
+namespace {
+
+const QString LanguageValue = QStringLiteral("Language");
+const QString InstallLanguageValue = QStringLiteral("InstallLanguage");
+const QString FormatValue = QStringLiteral("IOutFormat");
+const QString SizeValue = QStringLiteral("IOutSize");
+const QString QualityValue = QStringLiteral("IOutQuality");
+const QString SoundValue = QStringLiteral("SoundEnabled");
+
+int ReadInteger(const QString &Text, int Default)
+{
+    return ReadInt32(Text).value_or(Default);
+}
+
+} // namespace
+
+void TMainForm::FormCreate(const TStartOptions &Options)
+{
+    FProgramDir = Options.ProgramDir;
+    FSoundsDir = FProgramDir + QStringLiteral("Sounds/");
+    FLocale = Options.Locale;
+    FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
+    FStopRequested = false;
+    StopConvBitBtn->setEnabled(false);
+
+    // Each step that fails is shown, and the start goes on with the next.
+    CreateLanguage(Options);
+    Guarded([this] {
+        ApplyLanguage();
+        SourceFilenameEditChange();
+    });
+    RestoreChoices();
+    Guarded([this, &Options] {
+        const QFileInfo Argument(Options.SourceArgument);
+        if (Options.SourceArgument.isEmpty() || !Argument.isFile())
+            return;
+        // A file named relative to the shell's folder becomes a full path.
+        SourceFilenameEdit->setText(Argument.absoluteFilePath());
+        OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    });
+}
+
+void TMainForm::RestoreChoices()
+{
+    Guarded([this] {
+        OutFormatComboBox->setCurrentIndex(ReadInteger(FSettings->ReadValue(FormatValue), 0));
+    });
+    Guarded([this] {
+        const QString Stored = FSettings->ReadValue(SizeValue);
+        const QString Size = ParseFrameSize(Stored);
+        if (Size == u"-1" || Size.isEmpty()) {
+            OutSizeComboBox->setCurrentIndex(0);
+        } else {
+            OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
+            OutSizeComboBox->setEditText(Stored);
+        }
+        FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
+    });
+    Guarded([this] {
+        QualityTrackBar->setValue(ReadInteger(FSettings->ReadValue(QualityValue), DefaultQuality));
+    });
+    Guarded([this] { QualityTrackBarChange(); });
+    Guarded([this] { FSoundEnabled = ReadInteger(FSettings->ReadValue(SoundValue), 1) != 0; });
+    SoundAction->setChecked(FSoundEnabled);
+}
+
+void TMainForm::FormClose()
+{
+    FSettings->WriteValue(FormatValue, QString::number(OutFormatComboBox->currentIndex()));
+    FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
+    FSettings->WriteValue(QualityValue, QString::number(QualityTrackBar->value()));
+    FSettings->WriteValue(SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// --- Source file -----------------------------------------------------------
+
+void TMainForm::SourceFilenameEditChange()
+{
+    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
+    ShowInfo(QString());
+    UpdateCaption();
+}
+
+void TMainForm::OpenBitBtnClick()
+{
+    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter);
+    if (FileName.isEmpty())
+        return;
+    SourceFilenameEdit->setText(FileName);
+    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    SourceFilenameEditChange();
+}
+
+void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
+{
+    Q_UNUSED(DropPoint);
+    // Only files the Open dialog would offer; the patterns are compared as written.
+    const QString Pattern = u'*' + ExtensionOf(FileName);
+    if (!SourceDialogFilter.contains(Pattern, Qt::CaseSensitive))
+        return;
+    SourceFilenameEdit->setText(FileName);
+    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+}
+
+// --- Language --------------------------------------------------------------
+
+QString TMainForm::LanguageFile(const QString &Name) const
+{
+    return FProgramDir + QStringLiteral("Languages/") + Name + QStringLiteral(".lng");
+}
+
+void TMainForm::CreateLanguage(const TStartOptions &Options)
+{
+    FLanguage = std::make_unique<TLanguage>(Options.CodePage);
+    QString Stored;
+    Guarded([this, &Stored] { Stored = FSettings->ReadValue(LanguageValue); });
+    FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
+    Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
+    BuildLanguageMenu();
+}
+
+void TMainForm::ListLanguages(QStringList *List) const
+{
+    if (List)
+        *List = rendolia::ListLanguages(FProgramDir + QStringLiteral("Languages/"));
+}
+
+QString TMainForm::DefaultLanguageName() const
+{
+    QStringList Languages;
+    ListLanguages(&Languages);
+    if (Languages.isEmpty())
+        return QStringLiteral("English");
+    try {
+        return rendolia::DefaultLanguageName(Languages, FSettings->ReadValue(InstallLanguageValue), FLocale);
+    } catch (const std::exception &) {
+        return QStringLiteral("English"); // the search ends at an error
+    }
+}
+
+void TMainForm::BuildLanguageMenu()
+{
+    try {
+        LanguageMenuItem->setTitle(QStringLiteral("Language"));
+        QStringList Languages;
+        ListLanguages(&Languages);
+        if (Languages.size() < 2)
+            return;
+        for (const QString &Name : Languages) {
+            // The caption is the name as it stands: "&" is no access key here.
+            QAction *Item = LanguageMenuItem->addAction(QString(Name).replace(u'&', QStringLiteral("&&")));
+            Item->setData(Name);
+            Item->setCheckable(true);
+            connect(Item, &QAction::triggered, this, [this, Item] { Guarded([this, Item] { LanguageItemClick(Item); }); });
+        }
+    } catch (const std::exception &) {
+        ViewMenuItem->removeAction(LanguageMenuItem->menuAction());
+        delete LanguageMenuItem;
+        LanguageMenuItem = nullptr;
+    }
+}
+
+void TMainForm::ViewMenuItemClick()
+{
+    CheckCurrentLanguageItem();
+}
+
+void TMainForm::CheckCurrentLanguageItem()
+{
+    if (!LanguageMenuItem)
+        return;
+    for (QAction *Item : LanguageMenuItem->actions())
+        Item->setChecked(Item->data().toString() == FLanguageName);
+}
+
+void TMainForm::LanguageItemClick(QAction *Item)
+{
+    const QString Name = Item ? Item->data().toString() : QString();
+    if (Name.isEmpty())
+        return;
+    if (!FLanguage->LoadFile(LanguageFile(Name)))
+        return;
+    FLanguageName = Name;
+    ApplyLanguage();
+    FSettings->WriteValue(LanguageValue, FLanguageName);
+}
+
+} // namespace rendolia
