@@ -42,9 +42,6 @@ QString TOmbrixRegistry::ReadValue(const QString &Name) const
 bool TOmbrixRegistry::WriteValue(const QString &Name, const QString &Value)
 {
     QSettings Store(QSettings::NativeFormat, QSettings::UserScope, Organisation, FProductKey.mid(1));
-    // A file that cannot be parsed is a key that cannot be opened: it is left as it is.
-    if (Store.status() == QSettings::FormatError)
-        return false;
     const QFileInfo File(Store.fileName());
     const bool Existed = File.exists();
     if (!QDir().mkpath(File.absolutePath()))
@@ -53,7 +50,8 @@ bool TOmbrixRegistry::WriteValue(const QString &Name, const QString &Value)
     Store.sync();
     if (Store.status() == QSettings::NoError)
         return true;
-    if (!Existed)
+    // A file that cannot be parsed is a key that cannot be opened: it is left as it is.
+    if (!Existed || Store.status() == QSettings::FormatError)
         return false;
     throw TRendoliaError(QStringLiteral("Failed to set data for '%1'").arg(Name));
 }

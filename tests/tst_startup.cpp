@@ -1,0 +1,466 @@
+// The window's start-up and closing, its choice of source file and of language.
+#include "DropFileEdit.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+QStringList ItemNames(QMenu *Menu)
+{
+    QStringList Names;
+    for (QAction *Item : Menu->actions())
+        Names << Item->data().toString();
+    return Names;
+}
+
+QStringList CheckedItems(QMenu *Menu)
+{
+    QStringList Names;
+    for (QAction *Item : Menu->actions())
+        if (Item->isChecked())
+            Names << Item->data().toString();
+    return Names;
+}
+
+QAction *Item(QMenu *Menu, const QString &Name)
+{
+    for (QAction *Candidate : Menu->actions())
+        if (Candidate->data().toString() == Name)
+            return Candidate;
+    return nullptr;
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void FirstStart();
+    void StoredChoices_data();
+    void StoredChoices();
+    void StoredSize_data();
+    void StoredSize();
+    void CloseStoresTheChoices();
+    void CloseRefusedStoresNothing();
+    void WrongTypeIsShownAndStartGoesOn();
+    void UnreadableLanguageFileIsShown();
+    void CommandLineFile_data();
+    void CommandLineFile();
+    void OpenDialog();
+    void DropRule_data();
+    void DropRule();
+    void DroppedData_data();
+    void DroppedData();
+    void TypingSourceLeavesOutput();
+    void LanguageAtStart_data();
+    void LanguageAtStart();
+    void PickingALanguage();
+    void PickingAVanishedLanguage();
+    void LanguageMenuNeedsTwoFiles();
+
+private:
+    std::unique_ptr<TMainForm> Start(const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs());
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+};
+
+void TestStartup::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+}
+
+void TestStartup::cleanup()
+{
+    FFolder.reset();
+}
+
+std::unique_ptr<TMainForm> TestStartup::Start(const QString &Argument, const TSystemLocale &Locale)
+{
+    return MakeForm(*FFolder, FDesktop, Argument, Locale);
+}
+
+void TestStartup::FirstStart()
+{
+    auto Form = Start();
+    QCOMPARE(Form->OutFormatComboBox->currentText(), QStringLiteral("MP4"));
+    QCOMPARE(Form->OutSizeComboBox->currentIndex(), 0);
+    QCOMPARE(Form->QualityTrackBar->value(), 8);
+    QVERIFY(Form->SoundEnabled());
+    QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+    QVERIFY(!Form->OutGroupBox->isEnabled());
+    QVERIFY(Form->InfoLabel->text().isEmpty());
+    QVERIFY(!Form->StopConvBitBtn->isEnabled());
+    QVERIFY(FDesktop->Errors.isEmpty());
+    // The size is written back at every start; so the key now exists.
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("Original size"));
+    QVERIFY(!FSettings->Has(QStringLiteral("IOutFormat")));
+}
+
+void TestStartup::StoredChoices_data()
+{
+    QTest::addColumn<QString>("Format");
+    QTest::addColumn<QString>("Quality");
+    QTest::addColumn<QString>("Sound");
+    QTest::addColumn<int>("FormatIndex");
+    QTest::addColumn<int>("Position");
+    QTest::addColumn<bool>("SoundOn");
+
+    QTest::newRow("as stored") << "8" << "3" << "0" << 8 << 3 << false;
+    QTest::newRow("quality above the range") << "2" << "25" << "1" << 2 << 10 << true;
+    QTest::newRow("quality below the range") << "2" << "-3" << "1" << 2 << 0 << true;
+    QTest::newRow("no numbers") << "abc" << "abc" << "abc" << 0 << 8 << true;
+    QTest::newRow("format outside the list") << "12" << "8" << "1" << -1 << 8 << true;
+    QTest::newRow("format -1") << "-1" << "8" << "1" << -1 << 8 << true;
+    QTest::newRow("huge numbers") << "99999999999" << "99999999999" << "0" << 0 << 8 << false;
+}
+
+void TestStartup::StoredChoices()
+{
+    QFETCH(QString, Format);
+    QFETCH(QString, Quality);
+    QFETCH(QString, Sound);
+    QFETCH(int, FormatIndex);
+    QFETCH(int, Position);
+    QFETCH(bool, SoundOn);
+    FSettings->Set(QStringLiteral("IOutFormat"), Format);
+    FSettings->Set(QStringLiteral("IOutQuality"), Quality);
+    FSettings->Set(QStringLiteral("SoundEnabled"), Sound);
+    auto Form = Start();
+    QCOMPARE(Form->OutFormatComboBox->currentIndex(), FormatIndex);
+    QCOMPARE(Form->QualityTrackBar->value(), Position);
+    QCOMPARE(Form->QualityTrackBar->toolTip(), QStringLiteral("Quality: %1 of 10").arg(Position));
+    QCOMPARE(Form->SoundEnabled(), SoundOn);
+    QCOMPARE(Form->SoundAction->isChecked(), SoundOn);
+    QVERIFY(FDesktop->Errors.isEmpty());
+}
+
+void TestStartup::StoredSize_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QString>("Shown");
+    QTest::addColumn<bool>("FirstEntry");
+    QTest::newRow("an entry") << "640x480" << "640x480" << false;
+    QTest::newRow("typed size") << "1000x562" << "1000x562" << false;
+    QTest::newRow("too large") << "2001x1080" << "Original size" << true;
+    QTest::newRow("first entry in another language") << QString::fromUtf8("Исходный размер") << "Original size" << true;
+    QTest::newRow("junk") << "abc" << "Original size" << true;
+}
+
+void TestStartup::StoredSize()
+{
+    QFETCH(QString, Stored);
+    QFETCH(QString, Shown);
+    QFETCH(bool, FirstEntry);
+    FSettings->Set(QStringLiteral("IOutSize"), Stored);
+    auto Form = Start();
+    QCOMPARE(Form->OutSizeComboBox->currentText(), Shown);
+    QCOMPARE(Form->OutSizeComboBox->currentIndex() == 0, FirstEntry);
+    QCOMPARE(Form->ParseFrameSize(QString()), FirstEntry ? QString() : Shown);
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), Shown);
+}
+
+void TestStartup::CloseStoresTheChoices()
+{
+    auto Form = Start();
+    Form->OutFormatComboBox->setCurrentIndex(4);
+    Form->OutSizeComboBox->setCurrentIndex(-1);
+    Form->OutSizeComboBox->setEditText(QStringLiteral("800x600"));
+    Form->QualityTrackBar->setValue(2);
+    Form->SoundAction->trigger();
+    QVERIFY(!FSettings->Has(QStringLiteral("SoundEnabled"))); // only stored at close
+    QVERIFY(Form->close());
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("4"));
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("800x600"));
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(QStringLiteral("SoundEnabled")), QStringLiteral("0"));
+    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+
+    // And the next start finds them.
+    Form.reset();
+    Form = Start();
+    QCOMPARE(Form->OutFormatComboBox->currentText(), QStringLiteral("AVI"));
+    QCOMPARE(Form->OutSizeComboBox->currentText(), QStringLiteral("800x600"));
+    QCOMPARE(Form->QualityTrackBar->value(), 2);
+    QVERIFY(!Form->SoundEnabled());
+
+    // No format chosen is stored as -1 and comes back as none.
+    Form->OutFormatComboBox->setCurrentIndex(-1);
+    QVERIFY(Form->close());
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("-1"));
+}
+
+void TestStartup::CloseRefusedStoresNothing()
+{
+    auto Form = Start();
+    Form->QualityTrackBar->setValue(1);
+    Form->StopConvBitBtn->setEnabled(true); // a conversion runs
+    QVERIFY(!Form->close());
+    QVERIFY(!FSettings->Has(QStringLiteral("IOutQuality")));
+}
+
+void TestStartup::WrongTypeIsShownAndStartGoesOn()
+{
+    FSettings->Set(QStringLiteral("SoundEnabled"), 1); // a number, not text
+    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("4"));
+    auto Form = Start();
+    QCOMPARE(FDesktop->Errors, QStringList{QStringLiteral("Invalid data type for 'SoundEnabled'")});
+    QCOMPARE(Form->QualityTrackBar->value(), 4);
+    QVERIFY(Form->SoundEnabled());
+    QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Convert"));
+}
+
+void TestStartup::UnreadableLanguageFileIsShown()
+{
+    // A language "file" that exists but cannot be read.
+    QFile::remove(FFolder->LanguagesDir() + QStringLiteral("English.lng"));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), FFolder->LanguagesDir() + QStringLiteral("English.lng")));
+    auto Form = Start();
+    QCOMPARE(FDesktop->Errors.size(), 1);
+    QVERIFY(Form->ConvertBitBtn->text().isEmpty());
+    QCOMPARE(Form->QualityTrackBar->value(), 8);
+    QVERIFY(Form->close());
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("8"));
+}
+
+void TestStartup::CommandLineFile_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<bool>("Taken");
+    QTest::newRow("a video") << "clip.avi" << true;
+    QTest::newRow("blanks, quotes, non-Latin, dash") << QString::fromUtf8("-my \"clip\" Пляж.mkv") << true;
+    QTest::newRow("any extension") << "notes.txt" << true;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("a missing file") << "missing.avi" << false;
+}
+
+void TestStartup::CommandLineFile()
+{
+    QFETCH(QString, Name);
+    QFETCH(bool, Taken);
+    const QString Path = FFolder->File(Name);
+    if (Name == u"folder")
+        QDir().mkpath(Path);
+    else if (Name != u"missing.avi")
+        Touch(Path);
+    auto Form = Start(Path);
+    if (!Taken) {
+        QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+        QVERIFY(Form->OutVideoFileBEdit->text().isEmpty());
+        return;
+    }
+    QCOMPARE(Form->SourceFilenameEdit->text(), Path);
+    QCOMPARE(Form->OutVideoFileBEdit->text(), Form->MakeOutputFileName(Path));
+    QVERIFY(Form->OutVideoFileBEdit->text().endsWith(QStringLiteral(".mp4")));
+    QVERIFY(Form->OutGroupBox->isEnabled());
+    // The output row was judged while the output box was still empty.
+    QVERIFY(!Form->OpenFileBitBtn->isEnabled());
+    QVERIFY(!Form->OpenFolderBitBtn->isEnabled());
+}
+
+void TestStartup::OpenDialog()
+{
+    auto Form = Start();
+    FDesktop->FileToChoose.clear(); // cancelled: nothing changes
+    Form->OpenBitBtn->click();
+    QCOMPARE(FDesktop->DialogTitle, QStringLiteral("Choose a video file"));
+    QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+
+    FDesktop->FileToChoose = Touch(FFolder->File(QStringLiteral("trip.avi")));
+    Form->OpenSourceAction->trigger();
+    QCOMPARE(Form->SourceFilenameEdit->text(), FDesktop->FileToChoose);
+    QCOMPARE(Form->OutVideoFileBEdit->text(), FFolder->File(QStringLiteral("trip.mp4")));
+    QVERIFY(!Form->OpenFileBitBtn->isEnabled());
+    QVERIFY(Form->OpenFolderBitBtn->isEnabled()); // judged against the new output path
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
+}
+
+void TestStartup::DropRule_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::addColumn<bool>("Accepted");
+    QTest::newRow("clip.mp4") << "clip.mp4" << true;
+    QTest::newRow("clip.MP4 (patterns keep case)") << "clip.MP4" << false;
+    QTest::newRow("song.mp3 (not offered)") << "song.mp3" << false;
+    QTest::newRow("clip.mp (a pattern's start)") << "clip.mp" << true;
+    QTest::newRow("no dot") << "clip" << true;
+    QTest::newRow("clip.3gp") << "clip.3gp" << true;
+}
+
+void TestStartup::DropRule()
+{
+    QFETCH(QString, Name);
+    QFETCH(bool, Accepted);
+    auto Form = Start();
+    const QString Path = Touch(FFolder->File(Name));
+    Form->OutVideoFileBEdit->setText(QStringLiteral("/old/output.avi"));
+    emit Form->SourceFilenameEdit->OnDropFile(Path, QPoint(3, 4));
+    if (!Accepted) {
+        QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+        QCOMPARE(Form->OutVideoFileBEdit->text(), QStringLiteral("/old/output.avi"));
+        return;
+    }
+    QCOMPARE(Form->SourceFilenameEdit->text(), Path);
+    QCOMPARE(Form->OutVideoFileBEdit->text(), Form->MakeOutputFileName(Path));
+    QVERIFY(Form->OutGroupBox->isEnabled());
+    // The output row keeps the state judged before the output path changed.
+    QVERIFY(!Form->OpenFolderBitBtn->isEnabled());
+}
+
+void TestStartup::DroppedData_data()
+{
+    QTest::addColumn<QList<QUrl>>("Urls");
+    QTest::addColumn<bool>("OneFile");
+    QTest::newRow("one local file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FILE"))} << true;
+    QTest::newRow("three files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FILE")),
+                                                QUrl::fromLocalFile(QStringLiteral("FILE")),
+                                                QUrl::fromLocalFile(QStringLiteral("FILE"))}
+                                 << false;
+    QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FOLDER"))} << false;
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("http://example.com/clip.mp4"))} << false;
+    QTest::newRow("nothing") << QList<QUrl>{} << false;
+}
+
+void TestStartup::DroppedData()
+{
+    QFETCH(QList<QUrl>, Urls);
+    QFETCH(bool, OneFile);
+    const QString File = Touch(FFolder->File(QStringLiteral("clip.mp4")));
+    for (QUrl &Url : Urls)
+        if (Url.isLocalFile())
+            Url = QUrl::fromLocalFile(Url.toLocalFile() == u"FILE" ? File : FFolder->Path());
+    QMimeData Data;
+    Data.setUrls(Urls);
+    QCOMPARE(TssDropFileEdit::DroppedFile(&Data), OneFile ? File : QString());
+
+    // A real drop on the box: only one file is handed on, the text stays.
+    TssDropFileEdit Box;
+    QStringList Handed;
+    connect(&Box, &TssDropFileEdit::OnDropFile, &Box, [&](const QString &Name, const QPoint &) { Handed << Name; });
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Box, &Enter);
+    QCOMPARE(Enter.isAccepted(), OneFile);
+    QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Box, &Drop);
+    QCOMPARE(Handed, OneFile ? QStringList{File} : QStringList{});
+    QVERIFY(Box.text().isEmpty());
+
+    Box.SetAcceptFile(false);
+    QVERIFY(!Box.acceptDrops());
+    Handed.clear();
+    QCoreApplication::sendEvent(&Box, &Drop);
+    QVERIFY(Handed.isEmpty());
+}
+
+void TestStartup::TypingSourceLeavesOutput()
+{
+    auto Form = Start();
+    Form->OutVideoFileBEdit->setText(QStringLiteral("/kept/out.mp4"));
+    const QString Path = Touch(FFolder->File(QStringLiteral("typed.avi")));
+    Form->SourceFilenameEdit->clear();
+    QTest::keyClicks(Form->SourceFilenameEdit, Path.chopped(1));
+    QVERIFY(!Form->OutGroupBox->isEnabled());
+    QTest::keyClicks(Form->SourceFilenameEdit, Path.right(1));
+    QVERIFY(Form->OutGroupBox->isEnabled());
+    QCOMPARE(Form->OutVideoFileBEdit->text(), QStringLiteral("/kept/out.mp4"));
+}
+
+void TestStartup::LanguageAtStart_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<QString>("Install");
+    QTest::addColumn<QString>("SystemLanguage");
+    QTest::addColumn<QString>("Country");
+    QTest::addColumn<QString>("Started");
+
+    QTest::newRow("English system") << "" << "" << "English" << "1" << "English";
+    QTest::newRow("Russian system") << "" << "" << "Russian" << "7" << "Russian";
+    QTest::newRow("stored German") << "German" << "" << "Russian" << "7" << "English";
+    QTest::newRow("stored Ukrainian") << "Ukrainian" << "" << "English" << "1" << "Russian";
+    QTest::newRow("installer French") << "" << "French" << "Russian" << "7" << "English";
+    QTest::newRow("installer English passed over") << "" << "English" << "Russian" << "7" << "Russian";
+    QTest::newRow("Ukrainian by country") << "" << "" << "Klingon" << "380" << "Russian";
+}
+
+void TestStartup::LanguageAtStart()
+{
+    QFETCH(QString, Stored);
+    QFETCH(QString, Install);
+    QFETCH(QString, SystemLanguage);
+    QFETCH(QString, Country);
+    QFETCH(QString, Started);
+    FFolder->WriteLanguage(QStringLiteral("German"), "<MainMenu>\n</MainMenu>\n");
+    if (!Stored.isEmpty())
+        FSettings->Set(QStringLiteral("Language"), Stored);
+    if (!Install.isEmpty())
+        FSettings->Set(QStringLiteral("InstallLanguage"), Install);
+    auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
+    QCOMPARE(Form->LanguageName(), Started);
+    QCOMPARE(Form->ConvertBitBtn->text(),
+             Started == u"Russian" ? QString::fromUtf8("Конвертировать") : QStringLiteral("Convert"));
+    // The stored choice stays as it was picked.
+    QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
+    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "German", "Russian"}));
+    emit Form->ViewMenuItem->aboutToShow();
+    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
+}
+
+void TestStartup::PickingALanguage()
+{
+    auto Form = Start();
+    Item(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
+    QCOMPARE(Form->OpenBitBtn->text(), QString::fromUtf8("Открыть"));
+    QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
+    QCOMPARE(Form->LanguageMenuItem->title(), QString::fromUtf8("&Язык"));
+    QCOMPARE(FSettings->Value(QStringLiteral("Language")), QStringLiteral("Russian"));
+    QCOMPARE(Form->HelpFile(), QStringLiteral("rendolia_ru.chm"));
+    // The quality hint keeps its language until the slider moves.
+    QCOMPARE(Form->QualityTrackBar->toolTip(), QStringLiteral("Quality: 8 of 10"));
+    Form->QualityTrackBar->setValue(9);
+    QCOMPARE(Form->QualityTrackBar->toolTip(), QString::fromUtf8("Качество: 9 из 10"));
+    emit Form->ViewMenuItem->aboutToShow();
+    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{QStringLiteral("Russian")});
+}
+
+void TestStartup::PickingAVanishedLanguage()
+{
+    auto Form = Start();
+    QFile::remove(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
+    Item(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
+    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+    QVERIFY(FDesktop->Errors.isEmpty());
+}
+
+void TestStartup::LanguageMenuNeedsTwoFiles()
+{
+    FFolder.reset();
+    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("Russian")});
+    auto Form = Start();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    QVERIFY(Form->LanguageMenuItem->actions().isEmpty());
+    QVERIFY(Form->ConvertBitBtn->text().isEmpty()); // English.lng is missing: empty texts
+    QVERIFY(FDesktop->Errors.isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
