@@ -1,4 +1,5 @@
-// Every language file the program ships must work with the program's reader.
+// The data files the program ships: every language file must work with the
+// program's reader, and the sound cues must be short plain wave files.
 #include "Language.h"
 #include "TextCatalogue.h"
 
@@ -19,29 +20,31 @@ const QStringList Keys = {
 
 } // namespace
 
-class TestLanguageFiles : public QObject {
+class TestShippedData : public QObject {
     Q_OBJECT
 private slots:
     void TheLanguagesShipped();
     void EachFile_data();
     void EachFile();
+    void SoundCues_data();
+    void SoundCues();
 };
 
-void TestLanguageFiles::TheLanguagesShipped()
+void TestShippedData::TheLanguagesShipped()
 {
     const QStringList Files = QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files);
     for (const char *Name : {"English", "Russian", "Ukrainian", "German", "French", "Spanish"})
         QVERIFY2(Files.contains(QString::fromLatin1(Name) + QStringLiteral(".lng")), Name);
 }
 
-void TestLanguageFiles::EachFile_data()
+void TestShippedData::EachFile_data()
 {
     QTest::addColumn<QString>("Path");
     for (const QString &Name : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
         QTest::newRow(Name.toUtf8().constData()) << LanguagesDir + Name;
 }
 
-void TestLanguageFiles::EachFile()
+void TestShippedData::EachFile()
 {
     QFETCH(QString, Path);
     QFile File(Path);
@@ -68,5 +71,30 @@ void TestLanguageFiles::EachFile()
     QVERIFY(!Language.GetText(MainFormSection, QStringLiteral("12062")).section(u' ', 0, 0).contains(u'x'));
 }
 
-QTEST_APPLESS_MAIN(TestLanguageFiles)
-#include "tst_languagefiles.moc"
+void TestShippedData::SoundCues_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("converted") << "converted.wav";
+    QTest::newRow("error") << "error.wav";
+}
+
+void TestShippedData::SoundCues()
+{
+    QFETCH(QString, Name);
+    QFile File(QStringLiteral(RENDOLIA_DATA_DIR "Sounds/") + Name);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Header = File.read(44);
+    QVERIFY(Header.startsWith("RIFF") && Header.mid(8, 8) == "WAVEfmt ");
+    const auto Little = [&Header](int At, int Size) {
+        quint32 Value = 0;
+        for (int I = Size - 1; I >= 0; --I)
+            Value = Value << 8 | static_cast<quint8>(Header[At + I]);
+        return Value;
+    };
+    QCOMPARE(Little(20, 2), 1u); // PCM, which every player takes
+    const double Seconds = double(File.size() - 44) / Little(28, 4);
+    QVERIFY2(Seconds > 0.2 && Seconds < 2.0, "a cue is short");
+}
+
+QTEST_APPLESS_MAIN(TestShippedData)
+#include "tst_shippeddata.moc"
