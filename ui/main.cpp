@@ -1,3 +1,4 @@
+#include "HTTPThread.h"
 #include "MainForm.h"
 #include "Product.h"
 
@@ -16,5 +17,7 @@ int main(int argc, char *argv[])
 
     rendolia::TMainForm MainForm(Options);
     MainForm.show();
-    return QApplication::exec();
+    const int ExitCode = QApplication::exec();
+    rendolia::THTTPThread::AbortAll();
+    return ExitCode;
 }

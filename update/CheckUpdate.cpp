@@ -1,0 +1,105 @@
+#include "CheckUpdate.h"
+
+#include "HTTPThread.h"
+#include "extFunc.h"
+
+namespace rendolia {
+
+namespace {
+
+// The checker that completions go to; none once it is freed.
+TMyCheckUpdate *CurrentChecker = nullptr;
+
+QString Head(const QString &Text)
+{
+    const qsizetype Dot = Text.indexOf(u'.');
+    return Dot < 0 ? QString() : Text.left(Dot);
+}
+
+QString Cut(const QString &Text)
+{
+    const qsizetype Dot = Text.indexOf(u'.');
+    return Dot < 0 ? Text : Text.mid(Dot + 1);
+}
+
+} // namespace
+
+std::optional<bool> IsNewerVersion(const QString &Offered, const QString &Running)
+{
+    QString A = Offered;
+    QString B = Running;
+    for (int Step = 0; Step < 2; ++Step) {
+        const auto PartA = ReadInt32(Head(A));
+        const auto PartB = ReadInt32(Head(B));
+        if (!PartA || !PartB)
+            return std::nullopt;
+        // After the second part, the third is dropped unread.
+        A = Step == 0 ? Cut(A) : Cut(Cut(A));
+        B = Step == 0 ? Cut(B) : Cut(Cut(B));
+        if (*PartA != *PartB)
+            return *PartA > *PartB;
+    }
+    const auto RestA = ReadInt32(A);
+    const auto RestB = ReadInt32(B);
+    if (!RestA || !RestB)
+        return std::nullopt;
+    return *RestA > *RestB;
+}
+
+TMyCheckUpdate::TMyCheckUpdate(const QString &Url, const QString &RunningVersion, const QString &Cookie)
+    : FUrl(Url), FVersion(RunningVersion), FCookie(Cookie)
+{
+    CurrentChecker = this;
+}
+
+TMyCheckUpdate::~TMyCheckUpdate()
+{
+    if (CurrentChecker == this)
+        CurrentChecker = nullptr;
+}
+
+void TMyCheckUpdate::Check(TCheckDoneProc OnDone)
+{
+    FAnswer.clear();
+    FOnDone = std::move(OnDone);
+    auto *Fetch = new THTTPThread;
+    Fetch->StartGet(FUrl, &TMyCheckUpdate::HTTPDone, FCookie);
+    const qsizetype Query = FUrl.indexOf(u'?');
+    if (Query >= 0)
+        FUrl.truncate(Query);
+}
+
+void TMyCheckUpdate::HTTPDone(const QString &, const QString &Body, const QString &)
+{
+    TMyCheckUpdate *Checker = CurrentChecker;
+    if (!Checker)
+        return;
+    // A failed fetch shows as an empty answer.
+    Checker->FAnswer = Body;
+    if (!Checker->ParseAnswer())
+        return;
+    if (Checker->FOnDone)
+        Checker->FOnDone();
+}
+
+bool TMyCheckUpdate::ParseAnswer()
+{
+    FStatus = -1;
+    if (GetTagValue(FAnswer, QStringLiteral("newversioninfo"), false).isEmpty())
+        return true;
+    FStatus = 0;
+    FInfo.Version = GetTagValue(FAnswer, QStringLiteral("version"), false);
+    FInfo.Changes = GetTagValue(FAnswer, QStringLiteral("changes"), false);
+    FInfo.MoreInfoUrl = GetTagValue(FAnswer, QStringLiteral("moreinfourl"), false);
+    FInfo.DownloadUrl = GetTagValue(FAnswer, QStringLiteral("downloadurl"), false);
+    if (FInfo.Version.isEmpty())
+        return true;
+    const std::optional<bool> Newer = IsNewerVersion(FInfo.Version, FVersion);
+    if (!Newer)
+        return false;
+    if (*Newer)
+        FStatus = 1;
+    return true;
+}
+
+} // namespace rendolia
