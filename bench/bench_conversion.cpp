@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "FrontArgs.h"
 #include "ProcessRunner.h"
+#include "TestTools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,16 +19,6 @@
 using namespace rendolia;
 
 namespace {
-
-class TQuietHost final : public IRunnerHost {
-public:
-    int ProgressPosition() const override { return FPosition; }
-    void SetProgressPosition(int Position) override { FPosition = Position; }
-    bool TakeStopRequest() override { return false; }
-
-private:
-    int FPosition = 0;
-};
 
 qint64 Timed(const std::function<void()> &Work)
 {
@@ -59,7 +50,7 @@ int main(int argc, char *argv[])
     for (int Round = 0; Round < 3; ++Round) {
         Request.OutputPath = Dir.filePath(QStringLiteral("runner%1.mp4").arg(Round));
         const TCommandLine Command = MakeCommandLine(Request);
-        TQuietHost Host;
+        test::TNullRunnerHost Host;
         Program = std::min(Program, Timed([&] { RunAndWait(Command, Host); }));
 
         Request.OutputPath = Dir.filePath(QStringLiteral("direct%1.mp4").arg(Round));

@@ -25,10 +25,10 @@ std::string RealPath(const std::string &Path)
 
 std::string FindEngine(const char *Named, const char *SearchPath, const std::string &Self)
 {
-    if (Named && *Named)
-        return IsExecutableFile(Named) ? std::string(Named) : std::string();
-
     const std::string RealSelf = RealPath(Self);
+    if (Named && *Named)
+        return IsExecutableFile(Named) && RealPath(Named) != RealSelf ? std::string(Named) : std::string();
+
     const std::string Path = SearchPath ? SearchPath : "";
     std::size_t Start = 0;
     while (Start <= Path.size()) {

@@ -37,6 +37,11 @@ int main(int argc, char *argv[])
     if (getppid() != Parent)
         return 1;
 
+    if (std::getenv(rendolia::front::FrontVariable)) {
+        std::fprintf(stderr, "ffmpeg: the conversion engine found is another converter front (name the engine in %s)\n",
+                     rendolia::front::EngineVariable);
+        return 126;
+    }
     const std::string Engine = rendolia::front::FindEngine(std::getenv(rendolia::front::EngineVariable),
                                                            std::getenv("PATH"), SelfPath(argv[0]));
     if (Engine.empty()) {
@@ -54,6 +59,7 @@ int main(int argc, char *argv[])
         Exec.push_back(const_cast<char *>(Word.c_str()));
     Exec.push_back(nullptr);
 
+    setenv(rendolia::front::FrontVariable, "1", 1);
     execv(Engine.c_str(), Exec.data());
     std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", Engine.c_str(),
                  std::strerror(errno));

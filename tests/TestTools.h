@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +10,17 @@
 #include <QtTest>
 
 namespace rendolia::test {
+
+// A window stand-in for the runner that shows nothing and never stops.
+class TNullRunnerHost final : public IRunnerHost {
+public:
+    int ProgressPosition() const override { return FPosition; }
+    void SetProgressPosition(int Position) override { FPosition = Position; }
+    bool TakeStopRequest() override { return false; }
+
+private:
+    int FPosition = 0;
+};
 
 // Writes an executable shell script that stands in for the converter.
 inline QString WriteScript(const QTemporaryDir &Dir, const QString &Name, const QByteArray &Body)

@@ -6,6 +6,8 @@
 #include "MainForm.h"
 #include "TestTools.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
 
 namespace rendolia::test {
@@ -102,6 +104,15 @@ inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const s
     Options.CodePage = TCodePage::Windows1252;
     Options.Desktop = Desktop;
     return std::make_unique<TMainForm>(Options);
+}
+
+// The Language menu's item for a language name.
+inline QAction *LanguageItem(QMenu *Menu, const QString &Name)
+{
+    for (QAction *Item : Menu->actions())
+        if (Item->data().toString() == Name)
+            return Item;
+    return nullptr;
 }
 
 inline QString Touch(const QString &Path, const QByteArray &Bytes = QByteArray())

@@ -22,16 +22,6 @@ std::vector<std::string> Words(const QStringList &List)
     return Result;
 }
 
-class TNoBarHost final : public IRunnerHost {
-public:
-    int ProgressPosition() const override { return FPosition; }
-    void SetProgressPosition(int Position) override { FPosition = Position; }
-    bool TakeStopRequest() override { return false; }
-
-private:
-    int FPosition = 0;
-};
-
 // A process has ended once it is gone or only its zombie is left.
 bool HasEnded(qint64 Pid)
 {
@@ -53,6 +43,7 @@ private slots:
     void Rewrites();
     void EngineLookup();
     void NoEngine();
+    void TwoFrontsDoNotLoop();
     void ArgumentsReachTheEngine();
     void EngineEndsWithItsParent();
     void RealConversion_data();
@@ -123,6 +114,7 @@ void TestConverterFront::EngineLookup()
     // A named engine wins; a named one that is missing means none.
     QCOMPARE(QString::fromStdString(front::FindEngine("/bin/sh", Path.c_str(), Self)), QStringLiteral("/bin/sh"));
     QVERIFY(front::FindEngine("/no/such/ffmpeg", Path.c_str(), Self).empty());
+    QVERIFY(front::FindEngine(SelfLink.toUtf8().constData(), Path.c_str(), Self).empty());
     QVERIFY(front::FindEngine(nullptr, FDir.filePath("a").toUtf8().constData(), Self).empty());
     QVERIFY(front::FindEngine(nullptr, nullptr, Self).empty());
 }
@@ -140,6 +132,22 @@ void TestConverterFront::NoEngine()
     const QString Error = QString::fromUtf8(Process.readAllStandardError());
     QCOMPARE(Error.count(u'\n'), 1);
     QVERIFY(Error.contains(QStringLiteral("engine")));
+}
+
+void TestConverterFront::TwoFrontsDoNotLoop()
+{
+    // Two program folders on PATH: each front would take the other for the engine.
+    QTemporaryDir Other;
+    QVERIFY(QFile::copy(Front, Other.filePath(QStringLiteral("ffmpeg"))));
+    QFile::setPermissions(Other.filePath(QStringLiteral("ffmpeg")), QFile::ReadOwner | QFile::ExeOwner);
+    QProcess Process;
+    QProcessEnvironment Environment;
+    Environment.insert(QStringLiteral("PATH"), QFileInfo(Front).absolutePath() + u':' + Other.path());
+    Process.setProcessEnvironment(Environment);
+    Process.start(Front, {QStringLiteral("-i"), QStringLiteral("x.avi"), QStringLiteral("y.mp4")});
+    QVERIFY(Process.waitForFinished(30000));
+    QVERIFY(Process.exitCode() != 0);
+    QVERIFY(QString::fromUtf8(Process.readAllStandardError()).contains(QStringLiteral("another converter front")));
 }
 
 void TestConverterFront::ArgumentsReachTheEngine()
@@ -222,7 +230,7 @@ void TestConverterFront::RealConversion()
     const QString Output =
         FDir.filePath(QStringLiteral("-out %1.%2").arg(QString::fromLatin1(QTest::currentDataTag()), Extension));
     ConversionRequest Request{FClip, Output, Size, Size.isEmpty(), 8, Front};
-    TNoBarHost Host;
+    test::TNullRunnerHost Host;
     QCOMPARE(RunAndWait(MakeCommandLine(Request), Host), 0);
     QVERIFY(QFileInfo(Output).size() > 0);
     QCOMPARE(test::StreamKinds(Output), Streams);

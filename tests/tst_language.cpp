@@ -1,6 +1,6 @@
 #include "Error.h"
 #include "Language.h"
-#include "TestTools.h"
+#include <QTemporaryDir>
 #include "extFunc.h"
 
 #include <QStringEncoder>

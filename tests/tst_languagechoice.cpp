@@ -1,5 +1,5 @@
 #include "LanguageChoice.h"
-#include "TestTools.h"
+#include <QTemporaryDir>
 
 #include <QtTest>
 

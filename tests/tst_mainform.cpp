@@ -153,10 +153,7 @@ void TestMainForm::SiteFollowsTheLanguageName()
                                  "<GeneralMessages>\n13011=Z\n</GeneralMessages>\n");
     FForm.reset();
     FForm = MakeForm(*FFolder, FDesktop);
-    QAction *Item = nullptr;
-    for (QAction *Candidate : FForm->LanguageMenuItem->actions())
-        if (Candidate->data().toString() == Name)
-            Item = Candidate;
+    QAction *Item = LanguageItem(FForm->LanguageMenuItem, Name);
     QVERIFY(Item);
     Item->trigger();
     QCOMPARE(FForm->LanguageName(), Name);
@@ -287,10 +284,13 @@ void TestMainForm::EnterPressesConvert()
     F.QualityTrackBar->setFocus();
     QTest::keyClick(F.QualityTrackBar, Qt::Key_Return);
     QCOMPARE(FDesktop->Messages, QStringList{F.Message(MsgBadFrameSize)});
+    F.OutVideoFileBEdit->setFocus();
+    QTest::keyClick(F.OutVideoFileBEdit, Qt::Key_Enter);
+    QCOMPARE(FDesktop->Messages.size(), 2);
 
     F.EnableOutputControls(false); // Convert disabled: Enter does nothing
     QTest::keyClick(F.SourceFilenameEdit, Qt::Key_Return);
-    QCOMPARE(FDesktop->Messages.size(), 1);
+    QCOMPARE(FDesktop->Messages.size(), 2);
 }
 
 void TestMainForm::SwitchesFollowTheirState()

@@ -35,14 +35,6 @@ QStringList CheckedItems(QMenu *Menu)
     return Names;
 }
 
-QAction *Item(QMenu *Menu, const QString &Name)
-{
-    for (QAction *Candidate : Menu->actions())
-        if (Candidate->data().toString() == Name)
-            return Candidate;
-    return nullptr;
-}
-
 } // namespace
 
 class TestStartup : public QObject {
@@ -425,7 +417,7 @@ void TestStartup::LanguageAtStart()
 void TestStartup::PickingALanguage()
 {
     auto Form = Start();
-    Item(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
     QCOMPARE(Form->OpenBitBtn->text(), QString::fromUtf8("Открыть"));
     QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
@@ -444,7 +436,7 @@ void TestStartup::PickingAVanishedLanguage()
 {
     auto Form = Start();
     QFile::remove(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
-    Item(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
     QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
     QVERIFY(!FSettings->Has(QStringLiteral("Language")));

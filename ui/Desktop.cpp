@@ -13,21 +13,24 @@ namespace rendolia {
 
 namespace {
 
-QString Title()
+// A modal box whose text is shown as it stands, never as markup.
+void ShowBox(QWidget *Parent, QMessageBox::Icon Icon, const QString &Text)
 {
-    return QString::fromUtf8(ApplicationTitle);
+    QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), Text, QMessageBox::Ok, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
 }
 
 } // namespace
 
 void TDesktop::ShowMessage(QWidget *Parent, const QString &Text)
 {
-    QMessageBox::information(Parent, Title(), Text);
+    ShowBox(Parent, QMessageBox::NoIcon, Text);
 }
 
 void TDesktop::ShowError(QWidget *Parent, const QString &Text)
 {
-    QMessageBox::critical(Parent, Title(), Text);
+    ShowBox(Parent, QMessageBox::Critical, Text);
 }
 
 QString TDesktop::ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter)

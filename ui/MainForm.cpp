@@ -177,6 +177,10 @@ void TMainForm::CreateControls()
     BottomRow->addWidget(StopConvBitBtn);
     BottomRow->addLayout(Status, 1);
 
+    // Texts from language files are shown as they stand, never as markup.
+    for (QLabel *Label : Central->findChildren<QLabel *>())
+        Label->setTextFormat(Qt::PlainText);
+
     auto *Main = new QVBoxLayout(Central);
     Main->addLayout(SourceRow);
     Main->addWidget(OutGroupBox);
