@@ -434,7 +434,13 @@ void TestStartup::PickingALanguage()
 
 void TestStartup::PickingAVanishedLanguage()
 {
+    FFolder->WriteLanguage(QStringLiteral("German"), "<MainMenu>\n11010=Datei\n</MainMenu>\n"
+                                                     "<MainForm>\n12014=Offen\n</MainForm>\n");
     auto Form = Start();
+    // A file without all its sections is no language to switch to.
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("German"))->trigger();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
     QFile::remove(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
     LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
