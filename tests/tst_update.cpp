@@ -44,6 +44,7 @@ class TestUpdate : public QObject {
 private slots:
     void RequestAsSent();
     void CookieOnlyWhenGiven();
+    void EmptyBody();
     void Failures_data();
     void Failures();
     void SilentServerTimesOut();
@@ -58,6 +59,7 @@ private slots:
     void CheckerStatus_data();
     void CheckerStatus();
     void QueryOnlyOnFirstCheck();
+    void AnswerTakenAsText();
     void FreedCheckerIgnoresAnswer();
     // Last: the program's end stops every worker for good.
     void ProgramEndStopsPendingRequests();
@@ -89,6 +91,16 @@ void TestUpdate::CookieOnlyWhenGiven()
     QVERIFY(!Server.Requests.last().toLower().contains("cookie"));
     QVERIFY(Fetch(Server.Url(), QStringLiteral("id=42; lang=ru")).Done);
     QCOMPARE(Server.Header("Cookie"), QByteArray("id=42; lang=ru"));
+}
+
+void TestUpdate::EmptyBody()
+{
+    TTestHttpServer Server;
+    Server.Response = TTestHttpServer::Reply(QByteArray());
+    const TOutcome Outcome = Fetch(Server.Url());
+    QVERIFY(Outcome.Done);
+    QCOMPARE(Outcome.Body, QString());
+    QCOMPARE(Outcome.Error, QString());
 }
 
 void TestUpdate::Failures_data()
@@ -312,6 +324,19 @@ void TestUpdate::QueryOnlyOnFirstCheck()
     // An unreachable server ends in -1 with the completion called.
     Server.close();
     QCOMPARE(CheckOnce(Checker), -1);
+}
+
+void TestUpdate::AnswerTakenAsText()
+{
+    // Whatever the server sends is text: judged later, never decoded or trimmed here.
+    TTestHttpServer Server;
+    Server.Response = TTestHttpServer::Reply(
+        "<newversioninfo>1</newversioninfo><version>0.1.1.12</version>"
+        "<downloadurl> javascript:alert(\"x\") &amp; </downloadurl><changes><b>bold</b></changes>");
+    TMyCheckUpdate Checker(Server.Url(), QStringLiteral("0.1.1.11"), QString());
+    QCOMPARE(CheckOnce(Checker), 1);
+    QCOMPARE(Checker.Info().DownloadUrl, QStringLiteral(" javascript:alert(\"x\") &amp; "));
+    QCOMPARE(Checker.Info().Changes, QStringLiteral("<b>bold</b>"));
 }
 
 void TestUpdate::FreedCheckerIgnoresAnswer()
