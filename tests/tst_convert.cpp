@@ -80,8 +80,10 @@ void TestConvert::Outcomes_data()
 
     QTest::newRow("success") << LastArgument + "printf video > \"$last\"" << int(MsgConverted)
                              << "converted.wav" << true << 100;
-    QTest::newRow("failure that leaves a file counts as success")
-        << LastArgument + "printf half > \"$last\"; exit 1" << int(MsgConverted) << "converted.wav" << true << 100;
+    QTest::newRow("failure that leaves a file") << LastArgument + "printf half > \"$last\"; exit 1" << int(MsgNoOutput)
+                                                << "error.wav" << false << 0;
+    QTest::newRow("killed after writing") << LastArgument + "printf half > \"$last\"; kill -9 $$" << int(MsgNoOutput)
+                                          << "error.wav" << false << 0;
     QTest::newRow("empty output") << LastArgument + ": > \"$last\"" << int(MsgEmptyOutput) << "error.wav" << false
                                   << 0;
     QTest::newRow("missing output") << QByteArray("exit 1") << int(MsgNoOutput) << "error.wav" << false << 0;

@@ -64,6 +64,12 @@ void TMainForm::ConvertBitBtnClick()
         ProgressBar->setValue(0);
         PlayCue(QStringLiteral("error.wav"));
         QFile::remove(OutVideoFileBEdit->text());
+    } else if (OutputFileExists() && Result != 0) {
+        // The converter failed or was killed: what it left is no finished file.
+        ShowInfo(Message(MsgNoOutput));
+        ProgressBar->setValue(0);
+        PlayCue(QStringLiteral("error.wav"));
+        QFile::remove(OutVideoFileBEdit->text());
     } else if (OutputFileExists()) {
         ShowInfo(Message(MsgConverted));
         PlayCue(QStringLiteral("converted.wav"));
