@@ -122,7 +122,6 @@ public:
     static const QString OutputDialogFilter;
 
     bool SoundEnabled() const { return FSoundEnabled; }
-    const QString &ProgramDir() const { return FProgramDir; }
     const QString &LanguageName() const { return FLanguageName; }
     const QString &HelpFile() const { return FHelpFile; }
     const QString &HomePageUrl() const { return FHomePageUrl; }

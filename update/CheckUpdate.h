@@ -33,7 +33,6 @@ public:
     int Status() const { return FStatus; }
     void ResetStatus() { FStatus = 0; }
     const TNewVersionInfo &Info() const { return FInfo; }
-    const QString &Url() const { return FUrl; }
 
     // The fetch's completion; an answer that comes after the checker is gone is dropped.
     static void HTTPDone(const QString &Url, const QString &Body, const QString &Error);
