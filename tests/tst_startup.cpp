@@ -417,7 +417,14 @@ void TestStartup::LanguageAtStart()
 void TestStartup::PickingALanguage()
 {
     auto Form = Start();
+    const QString Source = Touch(FFolder->File(QStringLiteral("kept.avi")));
+    Form->SourceFilenameEdit->setText(Source);
     LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Form->SourceFilenameEdit->text(), Source); // a file stays
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("English"))->trigger();
+    Form->SourceFilenameEdit->setText(QStringLiteral("/typed/but/missing.avi"));
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Form->SourceFilenameEdit->text(), QString::fromUtf8("Выберите видеофайл для конвертирования"));
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
     QCOMPARE(Form->OpenBitBtn->text(), QString::fromUtf8("Открыть"));
     QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
