@@ -11,11 +11,6 @@ void ReplaceFirst(QString &Text, QStringView Placeholder, const QString &Value)
         Text.replace(At, Placeholder.size(), Value);
 }
 
-bool IsBlankOrControl(QChar C)
-{
-    return C.unicode() <= 32;
-}
-
 int HexDigit(QChar C)
 {
     if (C >= u'0' && C <= u'9')
@@ -78,18 +73,23 @@ QString FillTemplate(const QString &Template, const QString &Value1, const QStri
     return Result;
 }
 
+QString TrimControls(const QString &Text)
+{
+    qsizetype Start = 0;
+    qsizetype End = Text.size();
+    while (Start < End && Text[Start].unicode() <= 32)
+        ++Start;
+    while (End > Start && Text[End - 1].unicode() <= 32)
+        --End;
+    return Text.mid(Start, End - Start);
+}
+
 void StripComments(QStringList &Lines)
 {
     QStringList Kept;
     Kept.reserve(Lines.size());
     for (const QString &Line : std::as_const(Lines)) {
-        qsizetype Start = 0;
-        qsizetype End = Line.size();
-        while (Start < End && IsBlankOrControl(Line[Start]))
-            ++Start;
-        while (End > Start && IsBlankOrControl(Line[End - 1]))
-            --End;
-        const QString Trimmed = Line.mid(Start, End - Start);
+        const QString Trimmed = TrimControls(Line);
         if (Trimmed.isEmpty() || Trimmed.startsWith(u"//"))
             continue;
         const qsizetype Comment = Trimmed.indexOf(u"//");

@@ -12,6 +12,9 @@ namespace rendolia {
 QString FillTemplate(const QString &Template, const QString &Value1, const QString &Value2 = QString(),
                      const QString &Value3 = QString(), const QString &Value4 = QString());
 
+// The text without characters of code 32 and less (blanks, controls) at either end.
+QString TrimControls(const QString &Text);
+
 // Cleans language file lines in place: trims characters of code 32 and less,
 // drops empty and "//" lines, and cuts a line at its first "//".
 void StripComments(QStringList &Lines);

@@ -1,6 +1,7 @@
 #include "LanguageChoice.h"
 
 #include "TextCatalogue.h"
+#include "extFunc.h"
 
 #include <QCollator>
 #include <QDir>
@@ -31,17 +32,6 @@ const TCountry Countries[] = {
     {386, "Slovenian", QLocale::Slovenia}, {420, "Czech", QLocale::CzechRepublic},
     {421, "Slovak", QLocale::Slovakia},
 };
-
-QString TrimControls(const QString &Text)
-{
-    qsizetype Start = 0;
-    qsizetype End = Text.size();
-    while (Start < End && Text[Start].unicode() <= 32)
-        ++Start;
-    while (End > Start && Text[End - 1].unicode() <= 32)
-        --End;
-    return Text.mid(Start, End - Start);
-}
 
 } // namespace
 

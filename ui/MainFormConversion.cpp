@@ -54,29 +54,29 @@ void TMainForm::ConvertBitBtnClick()
     EnableOutputControls(true);
     StopConvBitBtn->setEnabled(false);
 
+    const auto Fail = [this](TMessageKey Text) {
+        ShowInfo(Message(Text));
+        ProgressBar->setValue(0);
+        PlayCue(QStringLiteral("error.wav"));
+        if (OutputFileExists())
+            QFile::remove(OutVideoFileBEdit->text());
+    };
     if (Result == CancelledResult) {
+        // The bar stays where the runner left it: 0 after a Stop, 100 after an exit 40.
         ShowInfo(Message(MsgCancelled));
         PlayCue(QStringLiteral("error.wav"));
         if (OutputFileExists())
             QFile::remove(OutVideoFileBEdit->text());
-    } else if (OutputFileExists() && FileSize64(OutVideoFileBEdit->text()) == 0) {
-        ShowInfo(Message(MsgEmptyOutput));
-        ProgressBar->setValue(0);
-        PlayCue(QStringLiteral("error.wav"));
-        QFile::remove(OutVideoFileBEdit->text());
-    } else if (OutputFileExists() && Result != 0) {
+    } else if (!OutputFileExists()) {
+        Fail(MsgNoOutput);
+    } else if (FileSize64(OutVideoFileBEdit->text()) == 0) {
+        Fail(MsgEmptyOutput);
+    } else if (Result != 0) {
         // The converter failed or was killed: what it left is no finished file.
-        ShowInfo(Message(MsgNoOutput));
-        ProgressBar->setValue(0);
-        PlayCue(QStringLiteral("error.wav"));
-        QFile::remove(OutVideoFileBEdit->text());
-    } else if (OutputFileExists()) {
+        Fail(MsgNoOutput);
+    } else {
         ShowInfo(Message(MsgConverted));
         PlayCue(QStringLiteral("converted.wav"));
-    } else {
-        ShowInfo(Message(MsgNoOutput));
-        ProgressBar->setValue(0);
-        PlayCue(QStringLiteral("error.wav"));
     }
     OfferUpdate();
 }
