@@ -27,15 +27,17 @@ std::string FindEngine(const char *Named, const char *SearchPath, const std::str
 {
     const std::string RealSelf = RealPath(Self);
     if (Named && *Named)
-        return IsExecutableFile(Named) && RealPath(Named) != RealSelf ? std::string(Named) : std::string();
+        return Named[0] == '/' && IsExecutableFile(Named) && RealPath(Named) != RealSelf ? std::string(Named)
+                                                                                           : std::string();
 
     const std::string Path = SearchPath ? SearchPath : "";
     std::size_t Start = 0;
     while (Start <= Path.size()) {
         const std::size_t End = std::min(Path.find(':', Start), Path.size());
-        const std::string Folder = End > Start ? Path.substr(Start, End - Start) : ".";
+        const std::string Folder = Path.substr(Start, End - Start);
+        // An empty or relative entry would mean the current folder, whatever that is.
         const std::string Candidate = Folder + "/ffmpeg";
-        if (IsExecutableFile(Candidate) && RealPath(Candidate) != RealSelf)
+        if (!Folder.empty() && Folder[0] == '/' && IsExecutableFile(Candidate) && RealPath(Candidate) != RealSelf)
             return Candidate;
         Start = End + 1;
     }

@@ -3,6 +3,7 @@
 // engine, so that the process the program waits for and kills is the engine.
 #include "EngineLookup.h"
 #include "FrontArgs.h"
+#include "Reservation.h"
 
 #include <csignal>
 #include <cstdio>
@@ -53,13 +54,16 @@ int main(int argc, char *argv[])
     const std::vector<std::string> Arguments =
         rendolia::front::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc));
     std::vector<char *> Exec;
-    Exec.reserve(Arguments.size() + 2);
+    Exec.reserve(Arguments.size() + 3);
     Exec.push_back(const_cast<char *>(Engine.c_str()));
+    Exec.push_back(const_cast<char *>(
+        rendolia::front::OverwriteOption(Arguments, std::getenv(rendolia::front::ReservedOutputVariable))));
     for (const std::string &Word : Arguments)
         Exec.push_back(const_cast<char *>(Word.c_str()));
     Exec.push_back(nullptr);
 
     setenv(rendolia::front::FrontVariable, "1", 1);
+    unsetenv(rendolia::front::ReservedOutputVariable);
     execv(Engine.c_str(), Exec.data());
     std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", Engine.c_str(),
                  std::strerror(errno));

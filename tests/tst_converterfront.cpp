@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 #include "EngineLookup.h"
 #include "FrontArgs.h"
+#include "OutputReservation.h"
+#include "Reservation.h"
 #include "ProcessRunner.h"
 #include "TestTools.h"
 
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -42,6 +45,10 @@ private slots:
     void Rewrites_data();
     void Rewrites();
     void EngineLookup();
+    void NoEngineFromTheCurrentFolder_data();
+    void NoEngineFromTheCurrentFolder();
+    void OverwriteOnlyTheReservation_data();
+    void OverwriteOnlyTheReservation();
     void NoEngine();
     void TwoFrontsDoNotLoop();
     void ArgumentsReachTheEngine();
@@ -119,6 +126,82 @@ void TestConverterFront::EngineLookup()
     QVERIFY(front::FindEngine(nullptr, nullptr, Self).empty());
 }
 
+void TestConverterFront::NoEngineFromTheCurrentFolder_data()
+{
+    QTest::addColumn<QByteArray>("Named");
+    QTest::addColumn<QByteArray>("SearchPath");
+
+    QTest::newRow("PATH empty") << QByteArray() << QByteArray("");
+    QTest::newRow("PATH with an empty entry") << QByteArray() << QByteArray("/no/such:");
+    QTest::newRow("PATH with an empty middle entry") << QByteArray() << QByteArray("/no::/such");
+    QTest::newRow("PATH with dot") << QByteArray() << QByteArray(".");
+    QTest::newRow("PATH with a relative folder") << QByteArray() << QByteArray("here");
+    QTest::newRow("named relative") << QByteArray("ffmpeg") << QByteArray("/no/such");
+    QTest::newRow("named relative with a folder") << QByteArray("here/ffmpeg") << QByteArray("/no/such");
+}
+
+void TestConverterFront::NoEngineFromTheCurrentFolder()
+{
+    QFETCH(QByteArray, Named);
+    QFETCH(QByteArray, SearchPath);
+    // An engine in the current folder and in a relative one: neither may run.
+    QTemporaryDir Work;
+    QDir(Work.path()).mkpath(QStringLiteral("here"));
+    test::WriteScript(Work, QStringLiteral("ffmpeg"), "exit 0");
+    test::WriteScript(Work, QStringLiteral("here/ffmpeg"), "exit 0");
+    const QString Before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(Work.path()));
+    const std::string Found =
+        front::FindEngine(Named.isNull() ? nullptr : Named.constData(), SearchPath.constData(), Front.toStdString());
+    QDir::setCurrent(Before);
+    QCOMPARE(QString::fromStdString(Found), QString());
+}
+
+void TestConverterFront::OverwriteOnlyTheReservation_data()
+{
+    QTest::addColumn<QString>("Case");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("the reserved empty file") << "reserved" << "-y";
+    QTest::newRow("no reservation named") << "unnamed" << "-n";
+    QTest::newRow("another file's identity") << "other" << "-n";
+    QTest::newRow("reserved file written meanwhile") << "written" << "-n";
+    QTest::newRow("reserved file replaced by a link to it") << "link" << "-n";
+    QTest::newRow("output missing") << "missing" << "-n";
+    QTest::newRow("identity that is no identity") << "garbage" << "-n";
+}
+
+void TestConverterFront::OverwriteOnlyTheReservation()
+{
+    QFETCH(QString, Case);
+    QFETCH(QString, Expected);
+    QTemporaryDir Work;
+    const QString Output = Work.filePath(QStringLiteral("out.mp4"));
+    const QString Other = Work.filePath(QStringLiteral("other.mp4"));
+    TOutputReservation Reservation;
+    QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
+    TOutputReservation OtherFile;
+    QCOMPARE(OtherFile.Reserve(Other), TOutputReservation::TStatus::Reserved);
+    QByteArray Identity = Reservation.Identity().toUtf8();
+    if (Case == u"other") {
+        Identity = OtherFile.Identity().toUtf8();
+    } else if (Case == u"written") {
+        QFile File(Output);
+        QVERIFY(File.open(QIODevice::Append));
+        File.write("the user's");
+    } else if (Case == u"link") {
+        QVERIFY(QFile::rename(Output, Work.filePath(QStringLiteral("moved.mp4"))));
+        QVERIFY(QFile::link(Work.filePath(QStringLiteral("moved.mp4")), Output));
+    } else if (Case == u"missing") {
+        QVERIFY(QFile::remove(Output));
+    } else if (Case == u"garbage") {
+        Identity += "x";
+    }
+    const std::vector<std::string> Arguments = Words({"-i", "in.avi", "-acodec", "copy", Output});
+    QCOMPARE(QString::fromLatin1(front::OverwriteOption(Arguments, Case == u"unnamed" ? nullptr : Identity.constData())),
+             Expected);
+}
+
 void TestConverterFront::NoEngine()
 {
     QProcess Process;
@@ -171,8 +254,9 @@ void TestConverterFront::ArgumentsReachTheEngine()
 
     QFile File(Record);
     QVERIFY(File.open(QIODevice::ReadOnly));
-    const QStringList Expected = {"-i",      Source,    "-threads", "0",     "-qp", "26", "-vcodec",
-                                  "libx264", "-acodec", "aac",      "-ab",   "160k", Output};
+    // Nothing was reserved here, so the engine is told never to overwrite.
+    const QStringList Expected = {"-n",     "-i",      Source,   "-threads", "0",   "-qp",  "26",
+                                  "-vcodec", "libx264", "-acodec", "aac",      "-ab", "160k", Output};
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
 }
 
@@ -192,9 +276,9 @@ void TestConverterFront::EngineEndsWithItsParent()
     QVERIFY(File.open(QIODevice::ReadOnly));
     const qint64 EnginePid = File.readAll().trimmed().toLongLong();
     QVERIFY(EnginePid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/proc/%1/exe").arg(EnginePid))
-                                 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(EnginePid)) != Front,
-                             10000);
+    // Only once the engine itself runs has the front done its part.
+    const QString Sleep = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("sleep"))).canonicalFilePath();
+    QTRY_COMPARE_WITH_TIMEOUT(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(EnginePid)), Sleep, 10000);
     QVERIFY(!HasEnded(EnginePid));
 
     Parent.kill();

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the program and its converter front agree on: the environment
+// variables between them. Plain C++, shared by both.
+namespace rendolia::front {
+
+// The variable that names the engine explicitly (an absolute path).
+inline constexpr const char *EngineVariable = "RENDOLIA_FFMPEG";
+
+// Set for the engine, so that a front that is started as the engine (another
+// copy of the program folder on PATH) refuses instead of looping.
+inline constexpr const char *FrontVariable = "RENDOLIA_FRONT_ACTIVE";
+
+// "<device>:<inode>" of the empty output file the program reserved for the
+// run; only that file may be overwritten by the engine.
+inline constexpr const char *ReservedOutputVariable = "RENDOLIA_RESERVED_OUTPUT";
+
+} // namespace rendolia::front
