@@ -2,8 +2,13 @@
 #include "TestTools.h"
 
 #include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUuid>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace rendolia;
 
@@ -54,6 +59,11 @@ private slots:
     void MissingProgram();
     void ArgumentsArriveUnchanged();
     void KilledConverterIsNoCancel();
+    void StopEndsTheWholeGroup();
+    void NothingOutlivesTheRun();
+    void ConverterDiesWithTheProgram();
+    void ErrorLogKeepsTheLastRun();
+    void ErrorLogIsCapped();
 
 private:
     QTemporaryDir FDir;
@@ -154,5 +164,122 @@ void TestProcessRunner::KilledConverterIsNoCancel()
     QCOMPARE(Host.Position, 100);
 }
 
-QTEST_GUILESS_MAIN(TestProcessRunner)
+namespace {
+
+// A "sleep" whose command line carries a name of its own, to find it by.
+QString MarkedSleep(const QTemporaryDir &Dir, const QString &Marker)
+{
+    const QString Path = Dir.filePath(Marker);
+    QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), Path);
+    return Path;
+}
+
+// Whether any process still runs with Marker in its command line.
+bool MarkedProcessRuns(const QString &Marker)
+{
+    const QStringList Pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &Pid : Pids) {
+        QFile CommandLine(QStringLiteral("/proc/%1/cmdline").arg(Pid));
+        if (Pid.toInt() > 0 && CommandLine.open(QIODevice::ReadOnly) && CommandLine.readAll().contains(Marker.toUtf8())) {
+            QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
+            // A zombie has ended; only its parent has yet to notice.
+            if (Status.open(QIODevice::ReadOnly) && !Status.readAll().contains(") Z "))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void TestProcessRunner::StopEndsTheWholeGroup()
+{
+    // A wrapper that runs the engine as its own child, as distributions' wrappers do.
+    const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper"),
+                                              "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
+    TFakeHost Host;
+    QTimer::singleShot(600, [&Host] { Host.StopRequested = true; });
+    QTimer::singleShot(400, [&] { QVERIFY(MarkedProcessRuns(Marker)); });
+    QCOMPARE(RunAndWait({Wrapper, {}}, Host), CancelledResult);
+    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+}
+
+void TestProcessRunner::NothingOutlivesTheRun()
+{
+    const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString Converter = test::WriteScript(
+        FDir, QStringLiteral("leaver"),
+        "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 >/dev/null 2>&1 & sleep 0.3; exit 0");
+    TFakeHost Host;
+    QCOMPARE(RunAndWait({Converter, {}}, Host), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+}
+
+void TestProcessRunner::ConverterDiesWithTheProgram()
+{
+    // This test program, started again as a window that runs a converter, is
+    // killed at once at different moments of the start; no converter may stay.
+    const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString Converter = MarkedSleep(FDir, Marker);
+    for (int Delay : {0, 1, 2, 3, 5, 8, 13, 50}) {
+        QProcess Program;
+        Program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), Converter});
+        QVERIFY(Program.waitForStarted());
+        QThread::usleep(quint64(Delay) * 1000 + 20000); // the program's own start, then the delay
+        ::kill(pid_t(Program.processId()), SIGKILL);
+        QVERIFY(Program.waitForFinished());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+}
+
+void TestProcessRunner::ErrorLogKeepsTheLastRun()
+{
+    const QString Log = FDir.filePath(QStringLiteral("first.log"));
+    const QString Converter = test::WriteScript(FDir, QStringLiteral("talker"), "echo \"said: $1\" >&2; echo out");
+    TFakeHost Host;
+    TRunSetup Setup;
+    Setup.ErrorLogPath = Log;
+    QCOMPARE(RunConverter({Converter, {QStringLiteral("one")}}, Host, Setup).ExitCode, 0);
+    QCOMPARE(RunConverter({Converter, {QStringLiteral("two")}}, Host, Setup).ExitCode, 0);
+    QFile File(Log);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll(), QByteArray("said: two\n"));
+}
+
+void TestProcessRunner::ErrorLogIsCapped()
+{
+    const QString Log = FDir.filePath(QStringLiteral("capped.log"));
+    // Far more than the cap during the run, then the words that matter.
+    const QString Converter = test::WriteScript(
+        FDir, QStringLiteral("flood"),
+        "i=0; while [ $i -lt 40 ]; do head -c 100000 /dev/zero | tr '\\0' 'w' >&2; sleep 0.05; i=$((i+1)); done;"
+        " echo >&2; echo 'last words' >&2; exit 1");
+    TFakeHost Host;
+    TRunSetup Setup;
+    Setup.ErrorLogPath = Log;
+    QCOMPARE(RunConverter({Converter, {}}, Host, Setup).ExitCode, 1);
+    QFile File(Log);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QByteArray Text = File.readAll();
+    QVERIFY2(Text.size() <= ErrorLogCap, QByteArray::number(Text.size()).constData());
+    QVERIFY(Text.endsWith("\nlast words\n"));
+}
+
+// Started with "--run <converter>": a program that runs one converter for a minute.
+static int RunOneConverter(int argc, char *argv[])
+{
+    QCoreApplication Application(argc, argv);
+    TFakeHost Host;
+    return RunAndWait({QString::fromLocal8Bit(argv[2]), {QStringLiteral("60")}}, Host);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--run") == 0)
+        return RunOneConverter(argc, argv);
+    QCoreApplication Application(argc, argv);
+    TestProcessRunner Test;
+    return QTest::qExec(&Test, argc, argv);
+}
 #include "tst_processrunner.moc"
