@@ -91,12 +91,12 @@ QString OptionsString(const ConversionRequest &Request)
     return u' ' + OptionWords(Request).join(u' ');
 }
 
-TCommandLine MakeCommandLine(const ConversionRequest &Request)
+TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style)
 {
     TCommandLine Command;
     Command.Program = Request.ConverterPath;
-    Command.Arguments << QStringLiteral("-i") << Request.SourcePath << OptionWords(Request)
-                      << Request.OutputPath;
+    Command.Arguments << QStringLiteral("-i") << AsPathWord(Request.SourcePath, Style) << OptionWords(Request)
+                      << AsPathWord(Request.OutputPath, Style);
     return Command;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathRules.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -46,7 +48,8 @@ QStringList OptionWords(const ConversionRequest &Request);
 // The options string as the converter's line shows it: each word after a blank.
 QString OptionsString(const ConversionRequest &Request);
 
-// Only called once ParseFrameSize has accepted the request's size.
-TCommandLine MakeCommandLine(const ConversionRequest &Request);
+// Only called once ParseFrameSize has accepted the request's size. The source
+// and output reach the converter as paths, whatever their first letter.
+TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style = NativePathStyle());
 
 } // namespace rendolia

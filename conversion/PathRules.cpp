@@ -58,4 +58,16 @@ QString FolderPart(const QString &Path, TPathStyle Style)
     return Path.left(End);
 }
 
+QString AsPathWord(const QString &Path, TPathStyle Style)
+{
+    if (Path.isEmpty())
+        return Path;
+    if (Style == TPathStyle::Windows) {
+        // "C:\...", "\\server\..." and "\..." name no option; a drive-relative "C:x" neither.
+        const bool Anchored = Path.startsWith(u'\\') || (Path.size() > 1 && Path[1] == u':');
+        return Anchored ? Path : QStringLiteral(".\\") + Path;
+    }
+    return Path.startsWith(u'/') ? Path : QStringLiteral("./") + Path;
+}
+
 } // namespace rendolia

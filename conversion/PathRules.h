@@ -22,4 +22,9 @@ QString ExtensionOf(const QString &Path, TPathStyle Style = NativePathStyle());
 // What precedes the last separator; a root keeps its separator ("C:\", "/").
 QString FolderPart(const QString &Path, TPathStyle Style = NativePathStyle());
 
+// The path as a word of the converter's command line: a relative path gets
+// "./" (".\" on Windows) in front, so that a name such as "-report" or
+// "http:clip" is read as a file and never as an option or an address.
+QString AsPathWord(const QString &Path, TPathStyle Style = NativePathStyle());
+
 } // namespace rendolia

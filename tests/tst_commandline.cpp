@@ -14,6 +14,9 @@ private slots:
     void WorkedExamples_data();
     void WorkedExamples();
     void PathsAreSingleArguments();
+    void PathWords_data();
+    void PathWords();
+    void RelativePathsStayPaths();
 };
 
 void TestCommandLine::ParseFrameSize_data()
@@ -139,7 +142,7 @@ void TestCommandLine::WorkedExamples()
     QFETCH(QStringList, Expected);
     ConversionRequest Request{"D:\\Video\\trip.avi", Output, Size, FirstSelected, Position,
                               "C:\\Tools\\Conv\\ffmpeg.exe"};
-    const TCommandLine Command = MakeCommandLine(Request);
+    const TCommandLine Command = MakeCommandLine(Request, TPathStyle::Windows);
     QCOMPARE(Command.Program, QStringLiteral("C:\\Tools\\Conv\\ffmpeg.exe"));
     QCOMPARE(Command.Arguments, Expected);
 }
@@ -155,6 +158,41 @@ void TestCommandLine::PathsAreSingleArguments()
     QCOMPARE(Arguments.at(1), Source);
     QCOMPARE(Arguments.last(), Output);
     QCOMPARE(Arguments.size(), 2 + 10 + 1); // -i, source, ten option words, output
+}
+
+void TestCommandLine::PathWords_data()
+{
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<int>("Style");
+    QTest::addColumn<QString>("Word");
+
+    const int Posix = int(TPathStyle::Posix);
+    const int Windows = int(TPathStyle::Windows);
+    QTest::newRow("absolute") << "/v/-clip.mp4" << Posix << "/v/-clip.mp4";
+    QTest::newRow("relative with a leading dash") << "-report" << Posix << "./-report";
+    QTest::newRow("relative like an address") << "http:clip.mp4" << Posix << "./http:clip.mp4";
+    QTest::newRow("relative in a folder") << "v/clip.mp4" << Posix << "./v/clip.mp4";
+    QTest::newRow("a lone dash") << "-" << Posix << "./-";
+    QTest::newRow("empty") << "" << Posix << "";
+    QTest::newRow("Windows drive") << "D:\\Video\\-a.avi" << Windows << "D:\\Video\\-a.avi";
+    QTest::newRow("Windows root") << "\\-a.avi" << Windows << "\\-a.avi";
+    QTest::newRow("Windows relative dash") << "-a.avi" << Windows << ".\\-a.avi";
+}
+
+void TestCommandLine::PathWords()
+{
+    QFETCH(QString, Path);
+    QFETCH(int, Style);
+    QFETCH(QString, Word);
+    QCOMPARE(AsPathWord(Path, TPathStyle(Style)), Word);
+}
+
+void TestCommandLine::RelativePathsStayPaths()
+{
+    ConversionRequest Request{"-clip.avi", "-report", "", true, 8, "/opt/r/ffmpeg"};
+    const QStringList Arguments = MakeCommandLine(Request, TPathStyle::Posix).Arguments;
+    QCOMPARE(Arguments.at(1), QStringLiteral("./-clip.avi"));
+    QCOMPARE(Arguments.last(), QStringLiteral("./-report"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
