@@ -17,6 +17,7 @@ public:
     QStringList Messages;
     QStringList Errors;
     QStringList Cues; // file name, or "-" + file name when sound was off
+    QStringList Logs;
     QString FileToChoose;
     QString DialogTitle;
 
@@ -31,6 +32,7 @@ public:
     {
         Cues << (Enabled ? QString() : QStringLiteral("-")) + QFileInfo(FileName).fileName();
     }
+    void ShowLog(const QString &FileName) override { Logs << FileName; }
 };
 
 // A program folder: the given shipped language files, and a converter if asked.

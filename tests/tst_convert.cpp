@@ -9,9 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace rendolia;
 using namespace rendolia::test;
@@ -38,6 +41,13 @@ private slots:
     void SoundOff();
     void NextRunStartsFromHundred();
     void RealConversion();
+    void EnterInOutputBoxKeepsOtherFiles();
+    void EnterInOutputBoxRunsOnTheCompletedName();
+    void FileThatReplacesTheOutputIsKept();
+    void SecondWindowCannotTakeTheOutput();
+    void LateStopDoesNotCancelTheNextRun();
+    void FailureReasonIsOffered_data();
+    void FailureReasonIsOffered();
 
 private:
     void SetSource(const QString &Name);
@@ -228,6 +238,130 @@ void TestConvert::RealConversion()
     const QString Output = FFolder->File(QString::fromUtf8("-my \"holiday\" Пляж.mkv"));
     QCOMPARE(FForm->OutVideoFileBEdit->text(), Output);
     QCOMPARE(StreamKinds(Output), (QStringList{"audio", "video"}));
+}
+
+// The text of a file, or a marker when it cannot be read.
+static QByteArray Contents(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<none>");
+}
+
+void TestConvert::EnterInOutputBoxKeepsOtherFiles()
+{
+    // "movie" typed without an extension, while the user's "movie.mp4" exists.
+    FFolder->SetConverter(LastArgument + "exit 1");
+    const QString Users = Touch(FFolder->File(QStringLiteral("movie.mp4")), "the user's film");
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm->OutVideoFileBEdit->setFocus();
+    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("movie")));
+    QTest::keyClick(FForm->OutVideoFileBEdit, Qt::Key_Return);
+    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file movie.mp4 already exists. "
+                                                            "Choose another name for the new file.")});
+    QCOMPARE(Contents(Users), QByteArray("the user's film"));
+    QVERIFY(FForm->InfoLabel->text().isEmpty());
+}
+
+void TestConvert::EnterInOutputBoxRunsOnTheCompletedName()
+{
+    const QString Given = FFolder->File(QStringLiteral("given.txt"));
+    FFolder->SetConverter(LastArgument + "printf '%s' \"$last\" > '" + Given.toUtf8() + "'; exit 1");
+    const QString Bare = FFolder->File(QStringLiteral("movie"));
+    Touch(Bare, "a file named like the typed text");
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm->OutVideoFileBEdit->setFocus();
+    FForm->OutVideoFileBEdit->setText(Bare);
+    QTest::keyClick(FForm->OutVideoFileBEdit, Qt::Key_Return);
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    QCOMPARE(Contents(Given), (Bare + QStringLiteral(".mp4")).toUtf8());
+    // The box kept the name the run had, and only the run's own file went.
+    QCOMPARE(FForm->OutVideoFileBEdit->text(), Bare + QStringLiteral(".mp4"));
+    QVERIFY(!QFile::exists(Bare + QStringLiteral(".mp4")));
+    QCOMPARE(Contents(Bare), QByteArray("a file named like the typed text"));
+}
+
+void TestConvert::FileThatReplacesTheOutputIsKept()
+{
+    // Another program saves its own file at the path while a slow converter fails.
+    FFolder->SetConverter("sleep 1; exit 1");
+    const QString Output = FForm->OutVideoFileBEdit->text();
+    QTimer::singleShot(400, FForm.get(), [&] {
+        const QString Saved = Touch(FFolder->File(QStringLiteral("saved.tmp")), "another program's");
+        QVERIFY(QFile::exists(Output));
+        QVERIFY(std::rename(QFile::encodeName(Saved).constData(), QFile::encodeName(Output).constData()) == 0);
+    });
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    QCOMPARE(Contents(Output), QByteArray("another program's"));
+}
+
+void TestConvert::SecondWindowCannotTakeTheOutput()
+{
+    // Two windows, one source, one output name: the second is refused at once.
+    FFolder->SetConverter(LastArgument + "sleep 1; printf video >> \"$last\"");
+    auto OtherDesktop = std::make_shared<TRecordingDesktop>();
+    auto Other = MakeForm(*FFolder, OtherDesktop);
+    emit Other->SourceFilenameEdit->OnDropFile(FForm->SourceFilenameEdit->text(), QPoint());
+    const QString Output = FForm->OutVideoFileBEdit->text();
+    QCOMPARE(Other->OutVideoFileBEdit->text(), Output);
+    QTimer::singleShot(300, Other.get(), [&] { Other->ConvertBitBtn->click(); });
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(OtherDesktop->Messages.size(), 1);
+    QVERIFY(Other->InfoLabel->text().isEmpty());
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    QCOMPARE(Contents(Output), QByteArray("video"));
+}
+
+void TestConvert::LateStopDoesNotCancelTheNextRun()
+{
+    FFolder->SetConverter(LastArgument + "sleep 0.5; printf video > \"$last\"");
+    // A click on Stop that the last run no longer saw.
+    FForm->StopConvBitBtnClick();
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+}
+
+void TestConvert::FailureReasonIsOffered_data()
+{
+    QTest::addColumn<QByteArray>("Script");
+    QTest::addColumn<QString>("Reason");
+
+    QTest::newRow("converter's last words")
+        << QByteArray("printf 'Input #0, avi\\nframe=  1 fps=0.0\\r/v/out.mp4: Permission denied\\n"
+                      "Conversion failed!\\n' >&2; exit 1")
+        << "/v/out.mp4: Permission denied";
+    QTest::newRow("markup shown as text") << QByteArray("echo '<b>bad</b> & worse' >&2; exit 1")
+                                          << "<b>bad</b> & worse";
+    QTest::newRow("nothing said") << QByteArray("exit 1") << "";
+}
+
+void TestConvert::FailureReasonIsOffered()
+{
+    QFETCH(QByteArray, Script);
+    QFETCH(QString, Reason);
+    FFolder->SetConverter(Script);
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    QTextDocument Tip;
+    Tip.setHtml(FForm->InfoLabel->toolTip());
+    QCOMPARE(Tip.toPlainText(), Reason);
+    QTest::mouseClick(FForm->InfoLabel, Qt::LeftButton);
+    if (Reason.isEmpty()) {
+        QVERIFY(FDesktop->Logs.isEmpty());
+        return;
+    }
+    QCOMPARE(FDesktop->Logs.size(), 1);
+    QVERIFY(Contents(FDesktop->Logs.first()).contains(Reason.toUtf8()));
+    QVERIFY(FDesktop->Logs.first().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+
+    // The next outcome takes the reason away.
+    FFolder->SetConverter(LastArgument + "printf video > \"$last\"");
+    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("next.mp4")));
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    QVERIFY(FForm->InfoLabel->toolTip().isEmpty());
 }
 
 QTEST_MAIN(TestConvert)

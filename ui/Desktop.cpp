@@ -3,6 +3,7 @@
 #include "Product.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -60,6 +61,11 @@ void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
     Effect->play();
 }
 
+void TDesktop::ShowLog(const QString &FileName)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
 QString QtFileFilter(const QString &Filter)
 {
     const QStringList Parts = Filter.split(u'|');
@@ -72,6 +78,13 @@ QString QtFileFilter(const QString &Filter)
         Entries << Parts[I] + QStringLiteral(" (") + Patterns.join(u' ') + u')';
     }
     return Entries.join(QStringLiteral(";;"));
+}
+
+QString PlainToolTip(const QString &Text)
+{
+    if (Text.isEmpty())
+        return Text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace rendolia

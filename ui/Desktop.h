@@ -18,6 +18,8 @@ public:
     virtual QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
     // Starts playing a wave file and returns at once; nothing when not Enabled.
     virtual void PlaySoundCue(const QString &FileName, bool Enabled) = 0;
+    // Opens a text log with the user's own application for it.
+    virtual void ShowLog(const QString &FileName) = 0;
 };
 
 // The real desktop: Qt's message boxes and file dialogs, Qt Multimedia for sound.
@@ -27,9 +29,13 @@ public:
     void ShowError(QWidget *Parent, const QString &Text) override;
     QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) override;
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
+    void ShowLog(const QString &FileName) override;
 };
 
 // "Description|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...".
 QString QtFileFilter(const QString &Filter);
+
+// A tool tip that shows the text as it stands, never as markup.
+QString PlainToolTip(const QString &Text);
 
 } // namespace rendolia

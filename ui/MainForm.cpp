@@ -258,6 +258,7 @@ void TMainForm::ConnectHandlers()
     Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
     OutVideoFileBEdit->installEventFilter(this);
     OpenBitBtn->installEventFilter(this);
+    InfoLabel->installEventFilter(this);
 }
 
 // --- Texts -----------------------------------------------------------------
@@ -368,6 +369,8 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
         // Leaving the edit, not the window or into a menu.
         if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
             Guarded([this] { OutVideoFileBEditExit(); });
+    } else if (Watched == InfoLabel && Event->type() == QEvent::MouseButtonRelease) {
+        Guarded([this] { InfoLabelClick(); });
     } else if (Watched == OpenBitBtn && Event->type() == QEvent::EnabledChange) {
         OpenSourceAction->setEnabled(OpenBitBtn->isEnabled());
     }

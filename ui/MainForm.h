@@ -26,6 +26,7 @@ namespace rendolia {
 
 class IDesktop;
 class TOmbrixRegistry;
+class TOutputReservation;
 class TssDropFileEdit;
 
 // What the window takes from outside when it is created.
@@ -77,6 +78,9 @@ public:
     void OpenSourceActionExecute();
     void ExitActionExecute();
     void SoundActionExecute();
+    void InfoLabelClick();
+    // SIGTERM, SIGINT or SIGHUP reached the program.
+    void TerminationRequested(int Signal);
 
     // The places the update scheduling takes in the Convert command.
     void StartAutoUpdateCheck();
@@ -145,7 +149,9 @@ private:
     bool FirstSizeItemSelected() const;
     QString LanguageFile(const QString &Name) const;
     void PlayCue(const QString &Name);
-    bool OutputFileExists() const;
+    // After a failed run: the converter's reason as the status line's tool tip,
+    // and its log a click away.
+    void OfferFailureLog(const QString &LogPath);
 
     // Runs a handler so that no error crosses Qt's event dispatch: it is shown.
     void Guarded(const std::function<void()> &Handler);
@@ -160,6 +166,8 @@ private:
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;
     bool FStopRequested = false;
+    TOutputReservation *FReservation = nullptr; // the output of the run in progress
+    QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;
     QString FLanguageName;
     bool FSoundEnabled = true;

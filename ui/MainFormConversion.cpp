@@ -2,13 +2,16 @@
 // window, and the output path kept in step with source and format.
 #include "MainForm.h"
 
+#include "ConverterLog.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OutputNaming.h"
+#include "OutputReservation.h"
 #include "PathRules.h"
 #include "Product.h"
 #include "extFunc.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -28,57 +31,98 @@ void TMainForm::ConvertBitBtnClick()
         FDesktop->ShowMessage(this, Message(MsgBadFrameSize));
         return;
     }
-    if (OutputFileExists()) {
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(OutVideoFileBEdit->text())));
+    // Enter pressed in the output box: complete the name now, as leaving the
+    // box would, so that the run is checked and judged on the name it gets.
+    if (QApplication::focusWidget() == OutVideoFileBEdit)
+        OutVideoFileBEditExit();
+    const QString Output = OutVideoFileBEdit->text();
+    // Reserving the output is the existence check: nothing can slip in between.
+    TOutputReservation Reservation;
+    if (Reservation.Reserve(Output) == TOutputReservation::TStatus::Exists && !QFileInfo(Output).isDir()) {
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
         return;
     }
     StartAutoUpdateCheck();
 
     ConversionRequest Request;
     Request.SourcePath = SourceFilenameEdit->text();
-    Request.OutputPath = OutVideoFileBEdit->text();
+    Request.OutputPath = Output;
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
     Request.ConverterPath = FProgramDir + QStringLiteral("ffmpeg");
-    const TCommandLine Command = MakeCommandLine(Request);
+    TRunSetup Setup;
+    Setup.ErrorLogPath = ConverterLogPath();
+    Setup.ReservedOutput = Reservation.Identity();
 
+    // A Stop that came too late for the last run is not this run's.
+    FStopRequested = false;
     StopConvBitBtn->setEnabled(true);
     EnableSourceControls(false);
     EnableOutputControls(false);
     ShowInfo(Message(MsgConverting));
 
-    const int Result = RunAndWait(Command);
+    FReservation = &Reservation;
+    const TRunResult Run = rendolia::RunConverter(MakeCommandLine(Request), *this, Setup);
+    FReservation = nullptr;
 
     EnableSourceControls(true);
     EnableOutputControls(true);
     StopConvBitBtn->setEnabled(false);
 
-    const auto Fail = [this](TMessageKey Text) {
+    // Judged on the path the converter was given; only the run's own file is removed.
+    const auto Fail = [&](TMessageKey Text) {
         ShowInfo(Message(Text));
         ProgressBar->setValue(0);
         PlayCue(QStringLiteral("error.wav"));
-        if (OutputFileExists())
-            QFile::remove(OutVideoFileBEdit->text());
+        Reservation.RemoveIfOurs();
+        OfferFailureLog(Setup.ErrorLogPath);
     };
-    if (Result == CancelledResult) {
+    const bool Made = QFileInfo(Output).isFile() && (!Reservation.IsReserved() || Reservation.StillOurs());
+    if (Run.ExitCode == CancelledResult) {
         // The bar stays where the runner left it: 0 after a Stop, 100 after an exit 40.
         ShowInfo(Message(MsgCancelled));
         PlayCue(QStringLiteral("error.wav"));
-        if (OutputFileExists())
-            QFile::remove(OutVideoFileBEdit->text());
-    } else if (!OutputFileExists()) {
+        Reservation.RemoveIfOurs();
+    } else if (!Run.Started || !Made || Run.ExitCode != 0) {
+        // A converter that failed or was killed left no finished file.
         Fail(MsgNoOutput);
-    } else if (FileSize64(OutVideoFileBEdit->text()) == 0) {
+    } else if (FileSize64(Output) == 0) {
         Fail(MsgEmptyOutput);
-    } else if (Result != 0) {
-        // The converter failed or was killed: what it left is no finished file.
-        Fail(MsgNoOutput);
     } else {
+        Reservation.Release();
         ShowInfo(Message(MsgConverted));
         PlayCue(QStringLiteral("converted.wav"));
     }
     OfferUpdate();
+}
+
+void TMainForm::TerminationRequested(int Signal)
+{
+    // Logout, shutdown or Ctrl+C: end the converter and remove what the run
+    // made before the program goes, since nothing would come back for it.
+    if (FReservation) {
+        EndActiveRun();
+        FReservation->RemoveIfOurs();
+    } else {
+        close();
+    }
+    QCoreApplication::exit(128 + Signal);
+}
+
+void TMainForm::OfferFailureLog(const QString &LogPath)
+{
+    QFile Log(LogPath);
+    const QString Reason = Log.open(QIODevice::ReadOnly) ? LastMeaningfulLine(Log.readAll()) : QString();
+    FFailureLog = Reason.isEmpty() ? QString() : LogPath;
+    InfoLabel->setToolTip(PlainToolTip(Reason));
+    InfoLabel->setCursor(Reason.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void TMainForm::InfoLabelClick()
+{
+    if (!FFailureLog.isEmpty())
+        FDesktop->ShowLog(FFailureLog);
 }
 
 void TMainForm::StartAutoUpdateCheck()
@@ -89,11 +133,6 @@ void TMainForm::StartAutoUpdateCheck()
 void TMainForm::OfferUpdate()
 {
     // The update offer comes with the update scheduling.
-}
-
-bool TMainForm::OutputFileExists() const
-{
-    return QFileInfo(OutVideoFileBEdit->text()).isFile();
 }
 
 qint64 TMainForm::FileSize64(const QString &Path)
@@ -112,6 +151,10 @@ void TMainForm::PlayCue(const QString &Name)
 void TMainForm::ShowInfo(const QString &Text)
 {
     InfoLabel->setText(Text);
+    // The reason of an earlier failure goes with the text it explained.
+    FFailureLog.clear();
+    InfoLabel->setToolTip(QString());
+    InfoLabel->unsetCursor();
 }
 
 void TMainForm::EnableSourceControls(bool Enable)
@@ -208,6 +251,9 @@ void TMainForm::OutFormatComboBoxChange()
 
 void TMainForm::OutVideoFileBEditExit()
 {
+    // The box loses the focus when a run locks the window; what runs keeps its name.
+    if (StopConvBitBtn->isEnabled())
+        return;
     OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
                                                       OutFormatComboBox->currentIndex() >= 0));
     EnableOutputControls(true);
