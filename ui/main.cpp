@@ -1,6 +1,7 @@
 #include "HTTPThread.h"
 #include "MainForm.h"
 #include "Product.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,10 @@ int main(int argc, char *argv[])
     Options.ProgramDir = QDir(QApplication::applicationDirPath()).absolutePath() + u'/';
     Options.SourceArgument = QApplication::arguments().value(1);
 
+    rendolia::TTerminationSignals Signals;
     rendolia::TMainForm MainForm(Options);
+    QObject::connect(&Signals, &rendolia::TTerminationSignals::Received, &MainForm,
+                     &rendolia::TMainForm::TerminationRequested);
     MainForm.show();
     const int ExitCode = QApplication::exec();
     rendolia::THTTPThread::AbortAll();

@@ -1,0 +1,106 @@
+// The program told to end (logout, shutdown, Ctrl+C) during a real conversion
+// and while idle. Each test leaves the application's event loops told to quit,
+// so each resets that afterwards.
+#include "DropFileEdit.h"
+#include "TerminationSignals.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+// Whether a process still runs whose command line names Text.
+bool ProcessNamingRuns(const QString &Text)
+{
+    for (const QString &Pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile CommandLine(QStringLiteral("/proc/%1/cmdline").arg(Pid));
+        if (Pid.toInt() > 0 && Pid.toInt() != QCoreApplication::applicationPid()
+            && CommandLine.open(QIODevice::ReadOnly) && CommandLine.readAll().contains(Text.toUtf8())) {
+            QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
+            if (Status.open(QIODevice::ReadOnly) && !Status.readAll().contains(") Z "))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestTermination : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void SignalDuringRealConversion();
+    void SignalWhileIdle();
+
+private:
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+    std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<TTerminationSignals> FSignals;
+    int FExitCode = -1;
+};
+
+void TestTermination::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+    FForm = MakeForm(*FFolder, FDesktop);
+    // Wired as the program's main does.
+    FSignals = std::make_unique<TTerminationSignals>();
+    connect(FSignals.get(), &TTerminationSignals::Received, FForm.get(), &TMainForm::TerminationRequested);
+}
+
+void TestTermination::cleanup()
+{
+    FSignals.reset();
+    FForm.reset();
+    // Running the application's loop once clears the quit the test left behind.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+void TestTermination::SignalDuringRealConversion()
+{
+    FFolder->UseRealConverter();
+    const QString Source = FFolder->File(QStringLiteral("long clip.avi"));
+    QVERIFY(MakeClip(Source, 120));
+    emit FForm->SourceFilenameEdit->OnDropFile(Source, QPoint());
+    const QString Output = FForm->OutVideoFileBEdit->text();
+    bool Running = false;
+    QTimer::singleShot(1500, FForm.get(), [&] {
+        Running = QFile::exists(Output) && ProcessNamingRuns(Output);
+        ::raise(SIGTERM);
+    });
+    FForm->ConvertBitBtn->click();
+    QVERIFY2(Running, "the conversion had ended before the signal came");
+    QVERIFY(!QFile::exists(Output));
+    QVERIFY(!ProcessNamingRuns(Output));
+    QVERIFY(QFileInfo(Source).size() > 0);
+}
+
+void TestTermination::SignalWhileIdle()
+{
+    FForm->show();
+    FForm->OutFormatComboBox->setCurrentIndex(2);
+    QTimer::singleShot(0, FForm.get(), [] { ::raise(SIGHUP); });
+    QCOMPARE(QCoreApplication::exec(), 128 + SIGHUP);
+    // Closed as the user would close it: the choices are kept.
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("2"));
+}
+
+QTEST_MAIN(TestTermination)
+#include "tst_termination.moc"
