@@ -84,7 +84,7 @@ QString PlainToolTip(const QString &Text)
 {
     if (Text.isEmpty())
         return Text;
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + Text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style=\"white-space:pre\">") + Text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace rendolia
