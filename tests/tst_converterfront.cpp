@@ -100,8 +100,9 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "libfaac", "-ab", "160kb", "o.mov"}
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k",
                        "-vf", Even, "-pix_fmt", "yuv420p", "o.mov"};
-    QTest::newRow("mkv by its extension in capitals") << QStringList{"-i", "a", "/v.x/O.MKV"}
-                                                     << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "/v.x/O.MKV"};
+    QTest::newRow("mkv by its extension in capitals")
+        << QStringList{"-i", "a", "/v.x/O.MKV"}
+        << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "/v.x/O.MKV"};
     QTest::newRow("named format wins over the extension") << QStringList{"-i", "a", "-f", "avi", "o.mov"}
                                                           << QStringList{"-i", "a", "-f", "avi", "o.mov"};
     QTest::newRow("other encoder into mp4") << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"}
@@ -118,7 +119,8 @@ void TestConverterFront::Rewrites_data()
                                                       "-pix_fmt", "yuv420p", "o"};
     QTest::newRow("sound filter is no picture filter")
         << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264", "o"}
-        << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264", "-vf", Even, "-pix_fmt", "yuv420p", "o"};
+        << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264",
+                       "-vf", Even, "-pix_fmt", "yuv420p", "o"};
     QTest::newRow("words before the source are the source's")
         << QStringList{"-pix_fmt", "yuv444p", "-s", "640x480", "-i", "a", "-vcodec", "libx264", "o"}
         << QStringList{"-pix_fmt", "yuv444p", "-s", "640x480", "-i", "a", "-vcodec", "libx264",
@@ -127,7 +129,8 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160kb", "o.wmv"}
         << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160k",
                        "-vf", Even, "-ac", "2", "o.wmv"};
-    QTest::newRow("wmv sound by default") << QStringList{"-i", "a", "o.wmv"} << QStringList{"-i", "a", "-ac", "2", "o.wmv"};
+    QTest::newRow("wmv sound by default")
+        << QStringList{"-i", "a", "o.wmv"} << QStringList{"-i", "a", "-ac", "2", "o.wmv"};
     QTest::newRow("own channel count kept") << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"}
                                             << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"};
     QTest::newRow("avi line unchanged")

@@ -105,7 +105,8 @@ QString RunEngine(const QStringList &Arguments)
     Engine.setStandardInputFile(QProcess::nullDevice());
     Engine.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + Arguments);
     if (!Engine.waitForFinished(300000) || Engine.exitStatus() != QProcess::NormalExit || Engine.exitCode() != 0)
-        return QStringLiteral("ffmpeg %1: %2").arg(Arguments.join(u' '), QString::fromUtf8(Engine.readAllStandardError()));
+        return QStringLiteral("ffmpeg %1: %2")
+            .arg(Arguments.join(u' '), QString::fromUtf8(Engine.readAllStandardError()));
     return QString();
 }
 
@@ -115,8 +116,8 @@ QString MakeSource(const QTemporaryDir &Dir, const TSource &Source)
     if (!Source.Make.isEmpty())
         return RunEngine(Source.Make + QStringList{Path});
     const QString Landscape = Dir.filePath(QStringLiteral("landscape.mp4"));
-    const QString Error =
-        RunEngine(Picture(QStringLiteral("1920x1080"), 1) + Sound(1) + QuickH264 + QStringList{"-c:a", "aac", Landscape});
+    const QString Error = RunEngine(Picture(QStringLiteral("1920x1080"), 1) + Sound(1) + QuickH264
+                                    + QStringList{"-c:a", "aac", Landscape});
     return Error.isEmpty() ? RunEngine({"-i", Landscape, "-c", "copy", "-metadata:s:v:0", "rotate=90", Path}) : Error;
 }
 
