@@ -72,10 +72,10 @@ void TestConverterFront::Rewrites_data()
     QTest::addColumn<QStringList>("In");
     QTest::addColumn<QStringList>("Out");
 
-    QTest::newRow("cqp") << QStringList{"-threads", "0", "-cqp", "26", "o.mp4"}
-                         << QStringList{"-threads", "0", "-qp", "26", "o.mp4"};
-    QTest::newRow("libfaac") << QStringList{"-acodec", "libfaac", "o.mov"} << QStringList{"-acodec", "aac", "o.mov"};
-    QTest::newRow("bit rate") << QStringList{"-ab", "160kb", "o.mp4"} << QStringList{"-ab", "160k", "o.mp4"};
+    QTest::newRow("cqp") << QStringList{"-threads", "0", "-cqp", "26", "o"}
+                         << QStringList{"-threads", "0", "-qp", "26", "o"};
+    QTest::newRow("libfaac") << QStringList{"-acodec", "libfaac", "o"} << QStringList{"-acodec", "aac", "o"};
+    QTest::newRow("bit rate") << QStringList{"-ab", "160kb", "o"} << QStringList{"-ab", "160k", "o"};
     QTest::newRow("odd width and height") << QStringList{"-s", "853x481", "o"} << QStringList{"-s", "852x480", "o"};
     QTest::newRow("odd smallest") << QStringList{"-s", "51x51", "o"} << QStringList{"-s", "50x50", "o"};
     QTest::newRow("even size unchanged") << QStringList{"-s", "640x480", "o"} << QStringList{"-s", "640x480", "o"};
@@ -95,7 +95,67 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "/v/a b.avi", "-s", "853x480", "-threads", "0", "-cqp", "26", "-vcodec", "libx264",
                        "-acodec", "libfaac", "-ab", "160kb", "/v/a b.mp4"}
         << QStringList{"-i", "/v/a b.avi", "-s", "852x480", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
-                       "-acodec", "aac", "-ab", "160k", "/v/a b.mp4"};
+                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "/v/a b.mp4"};
+
+    // Words added for sources as users have them, before the output path.
+    const QString Even = QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2");
+    QTest::newRow("h264 at the source's size")
+        << QStringList{"-i", "a", "-threads", "0", "-cqp", "26", "-vcodec", "libx264", "o.flv"}
+        << QStringList{"-i", "a", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
+                       "-vf", Even, "-pix_fmt", "yuv420p", "o.flv"};
+    QTest::newRow("mov writes h264 by default")
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "libfaac", "-ab", "160kb", "o.mov"}
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k",
+                       "-vf", Even, "-pix_fmt", "yuv420p", "o.mov"};
+    QTest::newRow("mkv by its extension in capitals")
+        << QStringList{"-i", "a", "/v.x/O.MKV"}
+        << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "/v.x/O.MKV"};
+    QTest::newRow("named format wins over the extension") << QStringList{"-i", "a", "-f", "avi", "o.mov"}
+                                                          << QStringList{"-i", "a", "-f", "avi", "o.mov"};
+    QTest::newRow("other encoder into mp4") << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"}
+                                            << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"};
+    QTest::newRow("stream copy into mkv") << QStringList{"-i", "a", "-c", "copy", "o.mkv"}
+                                          << QStringList{"-i", "a", "-c", "copy", "o.mkv"};
+    QTest::newRow("folder with a dot, no extension") << QStringList{"-i", "a", "/v.mp4/o"}
+                                                     << QStringList{"-i", "a", "/v.mp4/o"};
+    QTest::newRow("own pixel format and filter kept")
+        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "o.mp4"}
+        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "o.mp4"};
+    QTest::newRow("own size: no crop") << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264", "o"}
+                                       << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264",
+                                                      "-pix_fmt", "yuv420p", "o"};
+    QTest::newRow("sound filter is no picture filter")
+        << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264", "o"}
+        << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264",
+                       "-vf", Even, "-pix_fmt", "yuv420p", "o"};
+    QTest::newRow("words before the source are the source's")
+        << QStringList{"-pix_fmt", "yuv444p", "-s", "640x480", "-i", "a", "-vcodec", "libx264", "o"}
+        << QStringList{"-pix_fmt", "yuv444p", "-s", "640x480", "-i", "a", "-vcodec", "libx264",
+                       "-vf", Even, "-pix_fmt", "yuv420p", "o"};
+    QTest::newRow("wmv line")
+        << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160kb", "o.wmv"}
+        << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160k",
+                       "-vf", Even, "-ac", "2", "o.wmv"};
+    QTest::newRow("wmv sound by default")
+        << QStringList{"-i", "a", "o.wmv"} << QStringList{"-i", "a", "-ac", "2", "o.wmv"};
+    QTest::newRow("own channel count kept") << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"}
+                                            << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"};
+    QTest::newRow("avi line unchanged")
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "o.avi"}
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "o.avi"};
+    QTest::newRow("mpg line unchanged") << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"}
+                                        << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"};
+    QTest::newRow("3gp line unchanged")
+        << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
+                       "-ar", "8000", "-ab", "32k", "o.3gp"}
+        << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
+                       "-ar", "8000", "-ab", "32k", "o.3gp"};
+    QTest::newRow("mp3 line unchanged") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
+                                        << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"};
+    QTest::newRow("no output path: nothing added") << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160kb"}
+                                                   << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160k"};
+    QTest::newRow("source path last: nothing added") << QStringList{"-vcodec", "libx264", "-i", "o.mp4"}
+                                                     << QStringList{"-vcodec", "libx264", "-i", "o.mp4"};
 }
 
 void TestConverterFront::Rewrites()
@@ -255,8 +315,9 @@ void TestConverterFront::ArgumentsReachTheEngine()
     QFile File(Record);
     QVERIFY(File.open(QIODevice::ReadOnly));
     // Nothing was reserved here, so the engine is told never to overwrite.
-    const QStringList Expected = {"-n",     "-i",      Source,   "-threads", "0",   "-qp",  "26",
-                                  "-vcodec", "libx264", "-acodec", "aac",      "-ab", "160k", Output};
+    const QStringList Expected = {"-n",      "-i",      Source,   "-threads", "0",   "-qp",     "26",
+                                  "-vcodec", "libx264", "-acodec", "aac",     "-ab", "160k",
+                                  "-vf",     "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", Output};
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
 }
 
