@@ -199,8 +199,13 @@ void TestProcessRunner::StopEndsTheWholeGroup()
     const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper"),
                                               "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
     TFakeHost Host;
-    QTimer::singleShot(600, [&Host] { Host.StopRequested = true; });
-    QTimer::singleShot(400, [&] { QVERIFY(MarkedProcessRuns(Marker)); });
+    // Stop once the wrapper's engine runs.
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, &Poll, [&] {
+        if (MarkedProcessRuns(Marker))
+            Host.StopRequested = true;
+    });
+    Poll.start(50);
     QCOMPARE(RunAndWait({Wrapper, {}}, Host), CancelledResult);
     QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
 }
