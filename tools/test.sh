@@ -1,7 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the plain build, the
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short run of each fuzz target. "--quick" runs the plain build's tests only.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
-cd "$BUILD"
-ctest --output-on-failure -j"$(nproc)"
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+[[ "${1:-}" == "--quick" ]] && exit 0
+
+echo "== Tests built with sanitizers"
+build "$ROOT/build-sanitize" -DRENDOLIA_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions="$ROOT/tools/lsan.supp":print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j"$(nproc)"
+
+echo "== Fuzz targets"
+fuzz="$ROOT/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    -DRENDOLIA_FUZZ=ON >/dev/null
+targets=(fuzz_language fuzz_update fuzz_framesize fuzz_front)
+cmake --build "$fuzz" -j"$(nproc)" --target "${targets[@]}"
+for target in "${targets[@]}"; do
+    corpus="$fuzz/corpus/${target#fuzz_}"
+    mkdir -p "$corpus"
+    if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$ROOT/tools/lsan.supp":print_suppressions=0 \
+        "$fuzz/fuzz/$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$fuzz/$target-" "$corpus" "$ROOT/fuzz/corpus/${target#fuzz_}" >"$fuzz/$target.log" 2>&1
+    then
+        tail -n 40 "$fuzz/$target.log"
+        echo "$target found a fault; the input is in $fuzz/$target-*"
+        exit 1
+    fi
+    tail -n 1 "$fuzz/$target.log"
+done

@@ -1,0 +1,30 @@
+// The converter front's argument rewriting, on any words (NUL separates them).
+#include "FrontArgs.h"
+#include "Reservation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    std::vector<std::string> Words(1);
+    for (size_t I = 0; I < Size; ++I) {
+        if (Data[I] == 0)
+            Words.emplace_back();
+        else
+            Words.back().push_back(char(Data[I]));
+    }
+    // The program's line always ends in the output path.
+    const std::string Output = "/o/out.mp4";
+    Words.push_back(Output);
+    const std::vector<std::string> Rewritten = rendolia::front::RewriteArguments(Words);
+    // The source and the output always reach the engine as they were given.
+    if (Words.size() >= 3 && Words.front() == "-i" && (Rewritten.size() < 2 || Rewritten[1] != Words[1]))
+        __builtin_trap();
+    if (Rewritten.empty() || Rewritten.back() != Output)
+        __builtin_trap();
+    rendolia::front::OverwriteOption(Rewritten, Words.front().c_str());
+    return 0;
+}
