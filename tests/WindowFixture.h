@@ -122,7 +122,7 @@ inline TSystemLocale EnglishUs()
     return TSystemLocale{QStringLiteral("English"), std::nullopt};
 }
 
-inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<TRecordingDesktop> &Desktop,
+inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                            const QString &Argument = QString(),
                                            const TSystemLocale &Locale = EnglishUs())
 {

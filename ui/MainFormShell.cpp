@@ -36,7 +36,13 @@ void TMainForm::ShellOpen(const QString &File, const QStringList &Parameters)
         return;
     }
     if (IsAddress(File)) {
-        FDesktop->OpenUrl(QUrl(File, QUrl::StrictMode));
+        // Addresses may come from the update server: web and mail only, never a local
+        // file or another program's scheme.
+        const QUrl Address(File);
+        static const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                            QStringLiteral("mailto")};
+        if (Schemes.contains(Address.scheme().toLower()))
+            FDesktop->OpenUrl(Address);
         return;
     }
     const QFileInfo Info(File);
