@@ -45,6 +45,7 @@ public:
     // Lets the user pick an application for the file (Open With).
     virtual void OpenWith(QWidget *Parent, const QString &FileName) = 0;
     // Shows an existing file selected in the file manager; its folder where that cannot be done.
+    // OpenWith and ShowItem answer later: the wait ends with Parent, which the desktop outlives.
     virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
 };
 
