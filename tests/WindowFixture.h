@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
+#include <QUrl>
 
 namespace rendolia::test {
 
@@ -17,7 +18,6 @@ public:
     QStringList Messages;
     QStringList Errors;
     QStringList Cues; // file name, or "-" + file name when sound was off
-    QStringList Logs;
     QString FileToChoose;
     QString DialogTitle;
 
@@ -32,7 +32,34 @@ public:
     {
         Cues << (Enabled ? QString() : QStringLiteral("-")) + QFileInfo(FileName).fileName();
     }
-    void ShowLog(const QString &FileName) override { Logs << FileName; }
+
+    // Shell jobs, each recorded as it was asked.
+    QList<TOutputDialogSetup> OutputDialogs;
+    QString OutputToChoose;
+    QStringList Opened;             // URLs, fully encoded
+    QList<QStringList> Started;     // program, then its arguments
+    QStringList OpenedWith;         // Open With, by path
+    QStringList ShownItems;         // shown in the file manager, by path
+    bool HasApplication = true;
+
+    QString ChooseOutputFile(QWidget *, const TOutputDialogSetup &Setup) override
+    {
+        OutputDialogs << Setup;
+        return OutputToChoose;
+    }
+    bool OpenUrl(const QUrl &Url) override
+    {
+        Opened << Url.toString(QUrl::FullyEncoded);
+        return true;
+    }
+    bool StartProgram(const QString &Program, const QStringList &Arguments) override
+    {
+        Started << (QStringList{Program} + Arguments);
+        return true;
+    }
+    bool HasApplicationFor(const QString &) override { return HasApplication; }
+    void OpenWith(QWidget *, const QString &FileName) override { OpenedWith << FileName; }
+    void ShowItem(QWidget *, const QString &FileName) override { ShownItems << FileName; }
 };
 
 // A program folder: the given shipped language files, and a converter if asked.
@@ -95,7 +122,7 @@ inline TSystemLocale EnglishUs()
     return TSystemLocale{QStringLiteral("English"), std::nullopt};
 }
 
-inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<TRecordingDesktop> &Desktop,
+inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                            const QString &Argument = QString(),
                                            const TSystemLocale &Locale = EnglishUs())
 {

@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QtTest>
 
@@ -349,12 +350,13 @@ void TestConvert::FailureReasonIsOffered()
     QCOMPARE(Tip.toPlainText(), Reason);
     QTest::mouseClick(FForm->InfoLabel, Qt::LeftButton);
     if (Reason.isEmpty()) {
-        QVERIFY(FDesktop->Logs.isEmpty());
+        QVERIFY(FDesktop->Opened.isEmpty());
         return;
     }
-    QCOMPARE(FDesktop->Logs.size(), 1);
-    QVERIFY(Contents(FDesktop->Logs.first()).contains(Reason.toUtf8()));
-    QVERIFY(FDesktop->Logs.first().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    QCOMPARE(FDesktop->Opened.size(), 1);
+    const QString Log = QUrl(FDesktop->Opened.first()).toLocalFile();
+    QVERIFY(Contents(Log).contains(Reason.toUtf8()));
+    QVERIFY(Log.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
 
     // The next outcome takes the reason away.
     FFolder->SetConverter(LastArgument + "printf video > \"$last\"");

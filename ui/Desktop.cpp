@@ -39,6 +39,29 @@ QString TDesktop::ChooseSourceFile(QWidget *Parent, const QString &Title, const 
     return QFileDialog::getOpenFileName(Parent, Title, QString(), QtFileFilter(Filter));
 }
 
+QString TDesktop::ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup)
+{
+    QFileDialog Dialog(Parent);
+    SetUpOutputDialog(Dialog, Setup);
+    if (Dialog.exec() != QDialog::Accepted)
+        return QString();
+    return Dialog.selectedFiles().value(0);
+}
+
+void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup)
+{
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::AnyFile); // the chosen name need not exist
+    const QStringList Filters = QtFileFilter(Setup.Filter).split(QStringLiteral(";;"));
+    Dialog.setNameFilters(Filters);
+    if (Setup.FilterIndex >= 1 && Setup.FilterIndex <= Filters.size())
+        Dialog.selectNameFilter(Filters[Setup.FilterIndex - 1]);
+    Dialog.setDefaultSuffix(Setup.DefaultExtension);
+    if (!Setup.Folder.isEmpty())
+        Dialog.setDirectory(Setup.Folder);
+    Dialog.selectFile(Setup.FileName);
+}
+
 void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
 {
     if (!Enabled)
@@ -59,11 +82,6 @@ void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
     });
     Effect->setSource(QUrl::fromLocalFile(FileName));
     Effect->play();
-}
-
-void TDesktop::ShowLog(const QString &FileName)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
 }
 
 QString QtFileFilter(const QString &Filter)

@@ -1,13 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
+class QFileDialog;
+class QUrl;
 
 namespace rendolia {
 
+// How the output file dialog starts.
+struct TOutputDialogSetup {
+    QString Folder;           // starting folder; empty for the dialog's default
+    QString FileName;         // name part of the output path
+    QString Filter;           // "Description|*.a;*.b|..."
+    int FilterIndex = 1;      // 1-based entry of Filter to preselect
+    QString DefaultExtension; // added to a typed name without one, e.g. "mp4"
+};
+
 // Everything the window asks of the desktop besides its own controls: message
-// boxes, file dialogs and sound. Tests put a recorder in its place.
+// boxes, file dialogs, sound and shell jobs. Tests put a recorder in its place.
 class IDesktop {
 public:
     virtual ~IDesktop() = default;
@@ -18,19 +30,46 @@ public:
     virtual QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
     // Starts playing a wave file and returns at once; nothing when not Enabled.
     virtual void PlaySoundCue(const QString &FileName, bool Enabled) = 0;
-    // Opens a text log with the user's own application for it.
-    virtual void ShowLog(const QString &FileName) = 0;
+
+    // The output file dialog: the chosen full file name, or empty text when the user cancels.
+    virtual QString ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup) = 0;
+
+    // Shell jobs. A file always travels as a file URL or one argument, never through a shell.
+    // Opens a file, folder or address with the desktop's default application; false when
+    // nothing could be started.
+    virtual bool OpenUrl(const QUrl &Url) = 0;
+    // Starts a program with its arguments, detached; false when it could not be started.
+    virtual bool StartProgram(const QString &Program, const QStringList &Arguments) = 0;
+    // Whether the desktop has any application for the file's type.
+    virtual bool HasApplicationFor(const QString &FileName) = 0;
+    // Lets the user pick an application for the file (Open With).
+    virtual void OpenWith(QWidget *Parent, const QString &FileName) = 0;
+    // Shows an existing file selected in the file manager; its folder where that cannot be done.
+    // OpenWith and ShowItem answer later: the wait ends with Parent, which the desktop outlives.
+    virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
 };
 
-// The real desktop: Qt's message boxes and file dialogs, Qt Multimedia for sound.
-class TDesktop final : public IDesktop {
+// The real desktop: Qt's message boxes and file dialogs, Qt Multimedia for sound, and the
+// freedesktop services (default applications, file manager, portal) for shell jobs.
+class TDesktop : public IDesktop {
 public:
     void ShowMessage(QWidget *Parent, const QString &Text) override;
     void ShowError(QWidget *Parent, const QString &Text) override;
     QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) override;
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
-    void ShowLog(const QString &FileName) override;
+    QString ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup) override;
+    bool OpenUrl(const QUrl &Url) override;
+    bool StartProgram(const QString &Program, const QStringList &Arguments) override;
+    bool HasApplicationFor(const QString &FileName) override;
+    void OpenWith(QWidget *Parent, const QString &FileName) override;
+    void ShowItem(QWidget *Parent, const QString &FileName) override;
 };
+
+// Prepares the output file dialog: an open dialog whose chosen name need not exist.
+void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
+
+// The message of Open With where the desktop offers no chooser.
+QString NoApplicationMessage(const QString &FileName);
 
 // "Description|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...".
 QString QtFileFilter(const QString &Filter);

@@ -256,6 +256,13 @@ void TMainForm::ConnectHandlers()
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
     Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
+    Wire(OpenFileBitBtn, &QToolButton::clicked, &TMainForm::OpenFileBitBtnClick);
+    Wire(OpenFolderBitBtn, &QToolButton::clicked, &TMainForm::OpenFolderBitBtnClick);
+    Wire(OpenOutSpeedButton, &QToolButton::clicked, &TMainForm::OpenOutSpeedButtonClick);
+    Wire(ContentsAction, &QAction::triggered, &TMainForm::ContentsActionExecute);
+    Wire(HomePageAction, &QAction::triggered, &TMainForm::HomePageActionExecute);
+    Wire(EmailAction, &QAction::triggered, &TMainForm::EmailActionExecute);
+    Wire(AboutAction, &QAction::triggered, &TMainForm::AboutActionExecute);
     OutVideoFileBEdit->installEventFilter(this);
     OpenBitBtn->installEventFilter(this);
     InfoLabel->installEventFilter(this);

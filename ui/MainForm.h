@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class QToolButton;
 namespace rendolia {
 
 class IDesktop;
+class THelpForm;
 class TOmbrixRegistry;
 class TOutputReservation;
 class TssDropFileEdit;
@@ -81,6 +83,19 @@ public:
     void InfoLabelClick();
     // SIGTERM, SIGINT or SIGHUP reached the program.
     void TerminationRequested(int Signal);
+
+    // Shell jobs. ShellOpen opens a file, folder or address with its application; with
+    // Parameters, File is a program started with them as its arguments.
+    void ShellOpen(const QString &File, const QStringList &Parameters = {});
+    void ShowHelpTopic(const QString &Topic, QWidget *CallerWindow);
+    void OpenFileBitBtnClick();
+    void OpenFolderBitBtnClick();
+    void OpenOutSpeedButtonClick();
+    void ContentsActionExecute();
+    void HomePageActionExecute();
+    void EmailActionExecute();
+    void AboutActionExecute();
+    THelpForm *HelpForm() const;
 
     // The places the update scheduling takes in the Convert command.
     void StartAutoUpdateCheck();
@@ -179,6 +194,7 @@ private:
     QString FHomePageUrl;
     QString FUpdateUrl;
     TSystemLocale FLocale;
+    QPointer<THelpForm> FHelpForm; // one at a time
 };
 
 } // namespace rendolia

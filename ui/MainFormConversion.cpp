@@ -122,7 +122,7 @@ void TMainForm::OfferFailureLog(const QString &LogPath)
 void TMainForm::InfoLabelClick()
 {
     if (!FFailureLog.isEmpty())
-        FDesktop->ShowLog(FFailureLog);
+        ShellOpen(FFailureLog);
 }
 
 void TMainForm::StartAutoUpdateCheck()

@@ -1,0 +1,167 @@
+// The About window: its texts, its layout, its keys and focus.
+#include "AboutForm.h"
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+class TestAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void Texts();
+    void Layout();
+    void EscapeCloses_data();
+    void EscapeCloses();
+    void CaptionBoldWhileFocused();
+    void AboutCommandShowsItModallyAndFreesIt();
+
+private:
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+    std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<TAboutForm> FAbout;
+};
+
+void TestAbout::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->show();
+    FAbout = std::make_unique<TAboutForm>(FForm.get());
+}
+
+void TestAbout::cleanup()
+{
+    FAbout.reset();
+    FForm.reset();
+    QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
+}
+
+void TestAbout::Texts()
+{
+    QCOMPARE(FAbout->windowTitle(), QStringLiteral("About..."));
+    QCOMPARE(FAbout->TitleLabel->text(), QStringLiteral("Rendolia"));
+    QCOMPARE(FAbout->VerLabel->text(), QStringLiteral("ver. 0.1.1.11"));
+    QCOMPARE(FAbout->HomePageLabel->text(), QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS));
+    QCOMPARE(FAbout->HomePageLabel->text(), FForm->HomePageUrl());
+    QCOMPARE(FAbout->EmailLabel->text(), QStringLiteral("support@rendolia.com"));
+    QCOMPARE(FAbout->OkBitBtn->text(), QStringLiteral("Ok"));
+    QVERIFY(!FAbout->CopyrightLabel->text().isEmpty());
+    QVERIFY(!FAbout->CopyrightLabel->text().contains(u'\n'));
+
+    const QStringList Lines = FAbout->AuthorsMemo->toPlainText().split(u'\n');
+    QCOMPARE(Lines.size(), 9);
+    QCOMPARE(Lines[0], QStringLiteral("Developers:"));
+    QVERIFY(Lines[1].contains(QStringLiteral(" - ")) && Lines[1].endsWith(u';'));
+    QVERIFY(Lines[2].contains(QStringLiteral(" - ")) && Lines[2].endsWith(u'.'));
+    QCOMPARE(Lines[3], QString());
+    QCOMPARE(Lines[4], QStringLiteral("Our thanks to:"));
+    QVERIFY(Lines[5].contains(QStringLiteral(" - ")) && Lines[5].endsWith(u';'));
+    QVERIFY(Lines[6].contains(QStringLiteral(" - ")) && Lines[6].endsWith(u';'));
+    QCOMPARE(Lines[7], QString());
+    QCOMPARE(Lines[8], QStringLiteral("This software uses libraries from the FFmpeg project under the LGPLv2.1"));
+    QVERIFY(FAbout->AuthorsMemo->isReadOnly());
+
+    // The home page link follows the language of the main window.
+    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
+    TAboutForm Russian(FForm.get());
+    QCOMPARE(Russian.HomePageLabel->text(), QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS "/ru/"));
+}
+
+void TestAbout::Layout()
+{
+    QCOMPARE(FAbout->size(), QSize(360, 302));
+    QCOMPARE(FAbout->minimumSize(), FAbout->maximumSize()); // fixed
+    QVERIFY(FAbout->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(FAbout->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(FAbout->LogoImage->geometry(), QRect(0, 0, 360, 50));
+    QVERIFY(!FAbout->LogoImage->pixmap().isNull());
+    QCOMPARE(FAbout->TitleLabel->pos(), QPoint(8, 56));
+    QCOMPARE(FAbout->TitleLabel->font().pixelSize(), 19);
+    QVERIFY(FAbout->TitleLabel->font().bold());
+    QCOMPARE(FAbout->VerLabel->pos(), QPoint(10, 79));
+    QCOMPARE(FAbout->HomePageLabel->geometry().topLeft(), QPoint(10, 97));
+    QCOMPARE(FAbout->HomePageLabel->height(), 14);
+    QCOMPARE(FAbout->EmailLabel->y(), 97);
+    QCOMPARE(FAbout->EmailLabel->x() + FAbout->EmailLabel->width(), 351);
+    for (QLabel *Link : {FAbout->HomePageLabel, FAbout->EmailLabel}) {
+        QVERIFY(Link->font().underline());
+        QCOMPARE(Link->font().pixelSize(), 11);
+        QCOMPARE(Link->cursor().shape(), Qt::PointingHandCursor);
+    }
+    // The memo between the links and the rights notice: 119 to 236.
+    QCOMPARE(FAbout->AuthorsMemo->geometry(), QRect(8, 119, 345, 236 - 119));
+    QCOMPARE(FAbout->AuthorsMemo->y() + FAbout->AuthorsMemo->height(), 236);
+    QCOMPARE(FAbout->CopyrightLabel->pos(), QPoint(8, 244));
+    QCOMPARE(FAbout->OkBitBtn->geometry(), QRect(120, 264, 120, 30));
+    QVERIFY(!(FAbout->AuthorsMemo->focusPolicy() & Qt::TabFocus));
+}
+
+void TestAbout::EscapeCloses_data()
+{
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<bool>("Closes");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    QTest::newRow("F2") << int(Qt::Key_F2) << false;
+}
+
+void TestAbout::EscapeCloses()
+{
+    QFETCH(int, Key);
+    QFETCH(bool, Closes);
+    FAbout->open();
+    QVERIFY(QTest::qWaitForWindowExposed(FAbout.get()));
+    QTest::keyClick(FAbout.get(), Qt::Key(Key));
+    QCOMPARE(FAbout->isVisible(), !Closes);
+    if (Closes)
+        QCOMPARE(FAbout->result(), int(QDialog::Accepted));
+}
+
+void TestAbout::CaptionBoldWhileFocused()
+{
+    FAbout->open();
+    QVERIFY(QTest::qWaitForWindowActive(FAbout.get()));
+    QTRY_VERIFY(FAbout->OkBitBtn->hasFocus()); // the first control that takes the focus
+    QVERIFY(FAbout->OkBitBtn->font().bold());
+
+    QTest::mouseClick(FAbout->AuthorsMemo->viewport(), Qt::LeftButton);
+    QVERIFY(FAbout->AuthorsMemo->hasFocus());
+    QVERIFY(!FAbout->OkBitBtn->font().bold());
+
+    QTest::keyClick(FAbout->AuthorsMemo, Qt::Key_Tab);
+    QVERIFY(FAbout->OkBitBtn->hasFocus());
+    QVERIFY(FAbout->OkBitBtn->font().bold());
+}
+
+void TestAbout::AboutCommandShowsItModallyAndFreesIt()
+{
+    FAbout.reset();
+    bool WasModal = false;
+    QTimer::singleShot(0, this, [this, &WasModal] {
+        auto *About = qobject_cast<TAboutForm *>(QApplication::activeModalWidget());
+        WasModal = About && About->isModal();
+        if (!About)
+            About = FForm->findChild<TAboutForm *>(); // never leave the test waiting
+        if (About)
+            QTest::keyClick(About, Qt::Key_Escape);
+    });
+    FForm->AboutAction->trigger(); // returns once the window has closed
+    QVERIFY(WasModal);
+    QVERIFY(FForm->findChildren<TAboutForm *>().isEmpty());
+}
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"

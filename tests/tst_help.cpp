@@ -1,0 +1,265 @@
+// The help window and the shipped help pages.
+#include "HelpForm.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+const QString ShippedHelp = QStringLiteral(RENDOLIA_DATA_DIR "help");
+
+void CopyTree(const QString &From, const QString &To)
+{
+    QDirIterator Files(From, QDir::Files, QDirIterator::Subdirectories);
+    while (Files.hasNext()) {
+        const QString File = Files.next();
+        const QString Target = To + u'/' + QDir(From).relativeFilePath(File);
+        QDir().mkpath(QFileInfo(Target).absolutePath());
+        QFile::copy(File, Target);
+    }
+}
+
+QStringList ShippedPages()
+{
+    QStringList Pages;
+    QDirIterator Files(ShippedHelp, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+    while (Files.hasNext())
+        Pages << Files.next();
+    Pages.sort();
+    return Pages;
+}
+
+QString ReadText(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void PageFollowsTheLanguage_data();
+    void PageFollowsTheLanguage();
+    void HelpPagePathOfTopics_data();
+    void HelpPagePathOfTopics();
+    void OneWindowWithHistoryAndLinks();
+    void AnotherLanguageStartsAFreshHistory();
+    void MissingHelpShowsNothing_data();
+    void MissingHelpShowsNothing();
+    void EveryLinkOfTheShippedPagesResolves();
+    void BothLanguagesShipTheSamePages();
+
+private:
+    void MakeForm(const QString &Language, bool WithHelp = true);
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+void TestHelp::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+}
+
+void TestHelp::cleanup()
+{
+    FForm.reset();
+    QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
+    QVERIFY2(FDesktop->Messages.isEmpty(), qPrintable(FDesktop->Messages.join(u'\n')));
+}
+
+void TestHelp::MakeForm(const QString &Language, bool WithHelp)
+{
+    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("English"), QStringLiteral("Russian"),
+                                                           QStringLiteral("Ukrainian"), QStringLiteral("German")});
+    if (WithHelp)
+        CopyTree(ShippedHelp, FFolder->Path() + QStringLiteral("help"));
+    FForm = rendolia::test::MakeForm(*FFolder, FDesktop);
+    if (Language != FForm->LanguageName())
+        FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, Language));
+}
+
+void TestHelp::PageFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("Language");
+    QTest::addColumn<QString>("Folder");
+    QTest::newRow("English") << "English" << "rendolia";
+    QTest::newRow("German") << "German" << "rendolia";
+    QTest::newRow("Russian") << "Russian" << "rendolia_ru";
+    QTest::newRow("Ukrainian") << "Ukrainian" << "rendolia_ru";
+}
+
+void TestHelp::PageFollowsTheLanguage()
+{
+    QFETCH(QString, Language);
+    QFETCH(QString, Folder);
+    MakeForm(Language);
+    QCOMPARE(FForm->LanguageName(), Language);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QTest::keyClick(FForm->OutFormatComboBox, Qt::Key_F1); // F1 anywhere in the window
+    QVERIFY(FForm->HelpForm());
+    QVERIFY(FForm->HelpForm()->isVisible());
+    QCOMPARE(FForm->HelpForm()->Browser->source(),
+             QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/") + Folder + QStringLiteral("/index.htm")));
+    QVERIFY(!FForm->HelpForm()->Browser->toPlainText().trimmed().isEmpty());
+    QVERIFY(!FForm->isModal() && !FForm->HelpForm()->isModal());
+}
+
+void TestHelp::HelpPagePathOfTopics_data()
+{
+    QTest::addColumn<QString>("Topic");
+    QTest::addColumn<QString>("Page");
+    QTest::newRow("English contents") << "rendolia.chm::/index.htm" << "/p/help/rendolia/index.htm";
+    QTest::newRow("Russian contents") << "rendolia_ru.chm::/index.htm" << "/p/help/rendolia_ru/index.htm";
+    QTest::newRow("another page") << "rendolia.chm::/formats.htm" << "/p/help/rendolia/formats.htm";
+    QTest::newRow("file alone") << "rendolia_ru.chm" << "/p/help/rendolia_ru/index.htm";
+    QTest::newRow("no file") << "::/index.htm" << QString();
+    QTest::newRow("nothing") << QString() << QString();
+}
+
+void TestHelp::HelpPagePathOfTopics()
+{
+    QFETCH(QString, Topic);
+    QFETCH(QString, Page);
+    QCOMPARE(HelpPagePath(QStringLiteral("/p/"), Topic), Page);
+}
+
+void TestHelp::OneWindowWithHistoryAndLinks()
+{
+    MakeForm(QStringLiteral("English"));
+    FForm->ContentsAction->trigger();
+    THelpForm *Help = FForm->HelpForm();
+    QVERIFY(Help);
+    QVERIFY(!Help->BackAction->isEnabled());
+    const QUrl Index = Help->Browser->source();
+
+    // The first link of the contents, reached and followed with the keyboard.
+    Help->Browser->setFocus();
+    QTest::keyClick(Help->Browser, Qt::Key_Tab);
+    QTest::keyClick(Help->Browser, Qt::Key_Return);
+    QCOMPARE(Help->Browser->source().fileName(), QStringLiteral("start.htm"));
+    QCOMPARE(Help->windowTitle(), QStringLiteral("Getting started"));
+    QVERIFY(Help->BackAction->isEnabled());
+
+    Help->BackAction->trigger();
+    QCOMPARE(Help->Browser->source(), Index);
+    QVERIFY(Help->ForwardAction->isEnabled());
+    Help->ForwardAction->trigger();
+    QCOMPARE(Help->Browser->source().fileName(), QStringLiteral("start.htm"));
+
+    // A link with an anchor on another page.
+    emit Help->Browser->anchorClicked(Help->Browser->source().resolved(QUrl(QStringLiteral("size-quality.htm#typed"))));
+    QCOMPARE(Help->Browser->source().fileName(), QStringLiteral("size-quality.htm"));
+    QCOMPARE(Help->Browser->source().fragment(), QStringLiteral("typed"));
+
+    // An address outside the pages goes to the desktop.
+    emit Help->Browser->anchorClicked(QUrl(QStringLiteral("https://example.org/more")));
+    QCOMPARE(FDesktop->Opened, QStringList{QStringLiteral("https://example.org/more")});
+    QCOMPARE(Help->Browser->source().fileName(), QStringLiteral("size-quality.htm"));
+
+    // F1 again: the same window, at the contents.
+    Help->HomeAction->trigger();
+    QCOMPARE(Help->Browser->source(), Index);
+    FForm->ContentsAction->trigger();
+    QCOMPARE(FForm->HelpForm(), Help);
+    QCOMPARE(FForm->findChildren<THelpForm *>().size(), 1);
+
+    // Closed, it goes; the next F1 makes a new one.
+    Help->close();
+    QTRY_VERIFY(!FForm->HelpForm());
+    FForm->ContentsAction->trigger();
+    QVERIFY(FForm->HelpForm());
+}
+
+void TestHelp::AnotherLanguageStartsAFreshHistory()
+{
+    MakeForm(QStringLiteral("English"));
+    FForm->ContentsAction->trigger();
+    THelpForm *Help = FForm->HelpForm();
+    emit Help->Browser->anchorClicked(Help->Browser->source().resolved(QUrl(QStringLiteral("formats.htm"))));
+    QVERIFY(Help->BackAction->isEnabled());
+
+    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
+    FForm->ContentsAction->trigger();
+    QCOMPARE(FForm->HelpForm(), Help);
+    QCOMPARE(Help->Browser->source(),
+             QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/rendolia_ru/index.htm")));
+    QVERIFY(!Help->BackAction->isEnabled());
+    QCOMPARE(Help->windowTitle(), QStringLiteral("Справка Rendolia"));
+}
+
+void TestHelp::MissingHelpShowsNothing_data()
+{
+    QTest::addColumn<QString>("Damage");
+    QTest::newRow("no help folder") << "folder";
+    QTest::newRow("help folder emptied") << "empty";
+    QTest::newRow("other language only") << "english";
+}
+
+void TestHelp::MissingHelpShowsNothing()
+{
+    QFETCH(QString, Damage);
+    MakeForm(QStringLiteral("Russian"), Damage != u"folder");
+    const QString Help = FFolder->Path() + QStringLiteral("help/");
+    if (Damage == u"empty") {
+        QDir(Help).removeRecursively();
+        QDir().mkpath(Help + QStringLiteral("rendolia_ru"));
+    } else if (Damage == u"english") {
+        QDir(Help + QStringLiteral("rendolia_ru")).removeRecursively();
+    }
+    FForm->ContentsAction->trigger();
+    QVERIFY(!FForm->HelpForm());
+    QVERIFY(FForm->findChildren<THelpForm *>().isEmpty());
+    // Errors and messages: none (cleanup checks).
+}
+
+void TestHelp::EveryLinkOfTheShippedPagesResolves()
+{
+    static const QRegularExpression Reference(QStringLiteral("(?:href|src)\\s*=\\s*\"([^\"]*)\""),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QStringList Pages = ShippedPages();
+    QVERIFY(Pages.size() >= 2);
+    int Links = 0;
+    for (const QString &Page : Pages) {
+        const QUrl Base = QUrl::fromLocalFile(Page);
+        auto Matches = Reference.globalMatch(ReadText(Page));
+        while (Matches.hasNext()) {
+            const QString Link = Matches.next().captured(1);
+            const QUrl Target = Base.resolved(QUrl(Link));
+            const QString Where = QFileInfo(Page).dir().dirName() + u'/' + QFileInfo(Page).fileName() + QStringLiteral(": ") + Link;
+            QVERIFY2(Target.isLocalFile(), qPrintable(Where));
+            QVERIFY2(QFileInfo(Target.toLocalFile()).isFile(), qPrintable(Where));
+            if (Target.hasFragment())
+                QVERIFY2(ReadText(Target.toLocalFile()).contains(QStringLiteral("name=\"") + Target.fragment() + u'"'),
+                         qPrintable(Where));
+            ++Links;
+        }
+    }
+    QVERIFY(Links > Pages.size());
+}
+
+void TestHelp::BothLanguagesShipTheSamePages()
+{
+    const QStringList English = QDir(ShippedHelp + QStringLiteral("/rendolia")).entryList(QDir::Files, QDir::Name);
+    const QStringList Russian = QDir(ShippedHelp + QStringLiteral("/rendolia_ru")).entryList(QDir::Files, QDir::Name);
+    QVERIFY(English.contains(QStringLiteral("index.htm")));
+    QCOMPARE(Russian, English);
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

@@ -1,0 +1,309 @@
+// Shell jobs with the desktop's real services: the freedesktop opener with a recorder
+// registered as the default application in a temporary desktop, and stand-ins for the
+// file manager and the portal on a private session bus.
+#include "AboutForm.h"
+#include "DropFileEdit.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+// A desktop of its own: a recorder program is the default application for MP4 files,
+// folders, web and mail addresses. It notes each argument it gets.
+class TTemporaryDesktop {
+public:
+    TTemporaryDesktop()
+    {
+        const QString Root = FDir.path();
+        for (const char *Sub : {"/data/applications", "/config", "/system", "/system-config"})
+            QDir().mkpath(Root + QLatin1String(Sub));
+        QFile::link(QStringLiteral("/usr/share/mime"), Root + QStringLiteral("/system/mime"));
+        WriteScript(FDir, QStringLiteral("recorder"),
+                    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + RecordFile().toUtf8() + "'");
+        Write(QStringLiteral("/data/applications/rendolia-recorder.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + Root.toUtf8() + "/recorder %u\n");
+        Write(QStringLiteral("/config/mimeapps.list"),
+              "[Default Applications]\n"
+              "video/mp4=rendolia-recorder.desktop\n"
+              "inode/directory=rendolia-recorder.desktop\n"
+              "x-scheme-handler/http=rendolia-recorder.desktop\n"
+              "x-scheme-handler/https=rendolia-recorder.desktop\n"
+              "x-scheme-handler/mailto=rendolia-recorder.desktop\n");
+        // The opener's generic mode, whatever desktop the tests run on.
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        qputenv("DISPLAY", ":rendolia-test");
+        qputenv("XDG_DATA_HOME", (Root + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_DATA_DIRS", (Root + QStringLiteral("/system")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (Root + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (Root + QStringLiteral("/system-config")).toUtf8());
+    }
+    QString RecordFile() const { return FDir.path() + QStringLiteral("/record"); }
+    // Each argument the recorder got, in order.
+    QStringList Received() const
+    {
+        QFile File(RecordFile());
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        QStringList Arguments;
+        for (const QByteArray &Argument : File.readAll().split('\0'))
+            Arguments << QString::fromUtf8(Argument);
+        Arguments.removeLast(); // after the last terminator
+        return Arguments;
+    }
+    void Forget() const { QFile::remove(RecordFile()); }
+
+private:
+    void Write(const QString &Name, const QByteArray &Bytes) const { Touch(FDir.path() + Name, Bytes); }
+    QTemporaryDir FDir;
+};
+
+// The real desktop, with its message boxes noted instead of shown.
+class TShellDesktop final : public TDesktop {
+public:
+    QStringList Messages;
+    void ShowMessage(QWidget *, const QString &Text) override { Messages << Text; }
+    void ShowError(QWidget *, const QString &Text) override { Messages << Text; }
+};
+
+// The head of a real MP4 file: enough for every type detector to call it video/mp4.
+const QByteArray Mp4Head = QByteArray::fromHex("000000186674797069736f6d0000020069736f6d6d703432");
+
+} // namespace
+
+class TFileManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList Uris;
+public slots:
+    void ShowItems(const QStringList &Items, const QString &) { Uris += Items; }
+};
+
+class TPortalStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.OpenURI")
+public:
+    QStringList Files;
+    QList<bool> Asked;
+public slots:
+    QDBusObjectPath OpenFile(const QString &, const QDBusUnixFileDescriptor &File, const QVariantMap &Options)
+    {
+        Files << QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(File.fileDescriptor()));
+        Asked << Options.value(QStringLiteral("ask")).toBool();
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1/rendolia"));
+    }
+};
+
+class TestShell : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void OpenFileButtonHandsThePathToTheDefaultApplication_data();
+    void OpenFileButtonHandsThePathToTheDefaultApplication();
+    void HomePageAndEmailReachTheDefaultApplication();
+    void ShowButtonSendsShowItems_data();
+    void ShowButtonSendsShowItems();
+    void ShowButtonOpensTheFolderWithoutAFileManager();
+    void NoApplicationOffersTheChooser();
+    void NoApplicationAndNoPortalSaysSo();
+
+private:
+    std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
+    QString FileIn(const QString &RelativePath);
+    void SetOutput(const QString &Path);
+    bool RegisterStandIn(QObject *StandIn, const QString &Service, const QString &Path);
+
+    std::unique_ptr<TTemporaryDesktop> FTemporaryDesktop;
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<QTemporaryDir> FFiles;
+    std::shared_ptr<TShellDesktop> FDesktop;
+    std::unique_ptr<TMainForm> FForm;
+    QDBusConnection FStandIns = QDBusConnection(QString());
+    QStringList FServices;
+};
+
+void TestShell::initTestCase()
+{
+    FTemporaryDesktop = std::make_unique<TTemporaryDesktop>();
+    if (qEnvironmentVariable("RENDOLIA_PRIVATE_BUS") != u"1")
+        QSKIP("needs the private session bus that ctest starts");
+    FStandIns = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"));
+    QVERIFY(FStandIns.isConnected());
+}
+
+void TestShell::init()
+{
+    FTemporaryDesktop->Forget();
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FFiles = std::make_unique<QTemporaryDir>();
+    FDesktop = std::make_shared<TShellDesktop>();
+    FForm = Form(FDesktop);
+}
+
+void TestShell::cleanup()
+{
+    FForm.reset();
+    for (const QString &Service : FServices)
+        FStandIns.unregisterService(Service);
+    FServices.clear();
+    FStandIns.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    FStandIns.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+}
+
+std::unique_ptr<TMainForm> TestShell::Form(const std::shared_ptr<IDesktop> &Desktop)
+{
+    return MakeForm(*FFolder, Desktop);
+}
+
+QString TestShell::FileIn(const QString &RelativePath)
+{
+    const QString Path = FFiles->path() + u'/' + RelativePath;
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    return Touch(Path, Mp4Head);
+}
+
+void TestShell::SetOutput(const QString &Path)
+{
+    FForm->OutVideoFileBEdit->setText(Path);
+    FForm->EnableOutputControls(true);
+}
+
+bool TestShell::RegisterStandIn(QObject *StandIn, const QString &Service, const QString &Path)
+{
+    if (!FStandIns.registerObject(Path, StandIn, QDBusConnection::ExportAllSlots)
+        || !FStandIns.registerService(Service))
+        return false;
+    FServices << Service;
+    return true;
+}
+
+void TestShell::OpenFileButtonHandsThePathToTheDefaultApplication_data()
+{
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("plain") << QStringLiteral("clip.mp4");
+    QTest::newRow("blanks and Cyrillic") << QStringLiteral("my videos/клип с дачи.mp4");
+    QTest::newRow("quotes") << QStringLiteral("say \"hi\" it's.mp4");
+    QTest::newRow("leading dash") << QStringLiteral("-rf --help.mp4");
+    QTest::newRow("newline") << QStringLiteral("two\nlines.mp4");
+}
+
+void TestShell::OpenFileButtonHandsThePathToTheDefaultApplication()
+{
+    QFETCH(QString, Name);
+    const QString Path = FileIn(Name);
+    SetOutput(Path);
+    QVERIFY(FForm->OpenFileBitBtn->isEnabled());
+    FForm->OpenFileBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Path}, 20000);
+    QVERIFY(FDesktop->Messages.isEmpty());
+}
+
+void TestShell::HomePageAndEmailReachTheDefaultApplication()
+{
+    FForm->HomePageAction->trigger();
+    const QString Home = QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS);
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Home}, 20000);
+
+    // The About window's two links run the main window's commands.
+    TAboutForm About(FForm.get());
+    About.show();
+    QTest::mouseClick(About.EmailLabel, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(),
+                              (QStringList{Home, QStringLiteral("mailto:support@rendolia.com")}), 20000);
+
+    // The home page follows the language.
+    QAction *Russian = LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"));
+    QVERIFY(Russian);
+    Russian->trigger();
+    About.close();
+    TAboutForm RussianAbout(FForm.get());
+    RussianAbout.show();
+    QCOMPARE(RussianAbout.HomePageLabel->text(), Home + QStringLiteral("/ru/"));
+    QTest::mouseClick(RussianAbout.HomePageLabel, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received().value(2), Home + QStringLiteral("/ru/"), 20000);
+    QVERIFY(FDesktop->Messages.isEmpty());
+}
+
+void TestShell::ShowButtonSendsShowItems_data()
+{
+    OpenFileButtonHandsThePathToTheDefaultApplication_data();
+}
+
+void TestShell::ShowButtonSendsShowItems()
+{
+    QFETCH(QString, Name);
+    TFileManagerStandIn FileManager;
+    QVERIFY(RegisterStandIn(&FileManager, QStringLiteral("org.freedesktop.FileManager1"),
+                            QStringLiteral("/org/freedesktop/FileManager1")));
+    const QString Path = FileIn(Name);
+    SetOutput(Path);
+    QVERIFY(FForm->OpenFolderBitBtn->isEnabled());
+    FForm->OpenFolderBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FileManager.Uris.size(), 1, 20000);
+    const QString Uri = FileManager.Uris.first();
+    QVERIFY2(Uri.startsWith(u"file:///"), qPrintable(Uri));
+    QVERIFY2(!Uri.contains(u' ') && !Uri.contains(u'\n'), qPrintable(Uri)); // a URI, encoded
+    QCOMPARE(QUrl(Uri).toLocalFile(), Path);
+    QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+void TestShell::ShowButtonOpensTheFolderWithoutAFileManager()
+{
+    const QString Path = FileIn(QStringLiteral("my videos/клип.mp4"));
+    const QString Folder = QFileInfo(Path).absolutePath();
+    SetOutput(Path);
+    FForm->OpenFolderBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Folder}, 20000);
+
+    // The file deleted after the conversion: its folder opens all the same.
+    QVERIFY(QFile::remove(Path));
+    FForm->OpenFolderBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), (QStringList{Folder, Folder}), 20000);
+    QVERIFY(FDesktop->Messages.isEmpty());
+}
+
+void TestShell::NoApplicationOffersTheChooser()
+{
+    TPortalStandIn Portal;
+    QVERIFY(RegisterStandIn(&Portal, QStringLiteral("org.freedesktop.portal.Desktop"),
+                            QStringLiteral("/org/freedesktop/portal/desktop")));
+    const QString Path = Touch(FFiles->path() + QStringLiteral("/no type's \"file\".rendolia-none"),
+                               QByteArray("\x01\x02\x03\x00\xff", 5));
+    SetOutput(Path);
+    FForm->OpenFileBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Portal.Files, QStringList{Path}, 20000);
+    QCOMPARE(Portal.Asked, QList<bool>{true});
+    QVERIFY(FDesktop->Messages.isEmpty());
+    QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+void TestShell::NoApplicationAndNoPortalSaysSo()
+{
+    const QString Path = Touch(FFiles->path() + QStringLiteral("/plain data.rendolia-none"),
+                               QByteArray("\x01\x02\x03\x00\xff", 5));
+    SetOutput(Path);
+    FForm->OpenFileBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 1, 20000);
+    QVERIFY(FDesktop->Messages.first().contains(Path));
+    QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));
+    QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,0 +1,192 @@
+#include "AboutForm.h"
+
+#include "MainForm.h"
+#include "Product.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace rendolia {
+
+const QString TAboutForm::RightsNotice = QStringLiteral("Copyright \u00A9 2009-2024 Ombrix. All rights reserved.");
+
+namespace {
+
+QFont Arial(int PixelSize, bool Bold = false)
+{
+    QFont Font(QStringLiteral("Arial"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(PixelSize);
+    Font.setBold(Bold);
+    return Font;
+}
+
+QLabel *MakeLabel(QWidget *Parent, int Left, int Top)
+{
+    auto *Label = new QLabel(Parent);
+    Label->setTextFormat(Qt::PlainText);
+    Label->move(Left, Top);
+    return Label;
+}
+
+// A label that looks and acts like a link: blue, underlined, a hand cursor.
+QLabel *MakeLink(QWidget *Parent, int Top)
+{
+    QLabel *Link = MakeLabel(Parent, 10, Top);
+    QFont Font = Arial(11);
+    Font.setUnderline(true);
+    Link->setFont(Font);
+    QPalette Colours = Link->palette();
+    Colours.setColor(QPalette::WindowText, Qt::blue);
+    Link->setPalette(Colours);
+    Link->setCursor(Qt::PointingHandCursor);
+    return Link;
+}
+
+} // namespace
+
+TAboutForm::TAboutForm(TMainForm *Owner)
+    : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      FOwner(Owner)
+{
+    setWindowTitle(QStringLiteral("About..."));
+    setFont(Arial(13));
+    setFixedSize(360, 302);
+    CreateControls();
+    FormCreate();
+}
+
+void TAboutForm::CreateControls()
+{
+    LogoImage = new QLabel(this);
+    LogoImage->setGeometry(0, 0, 360, 50);
+    LogoImage->setScaledContents(true);
+    LogoImage->setPixmap(QPixmap(QStringLiteral(":/rendolia/AboutBanner.png")));
+
+    TitleLabel = MakeLabel(this, 8, 56);
+    TitleLabel->setFont(Arial(19, true));
+    VerLabel = MakeLabel(this, 10, 79);
+    HomePageLabel = MakeLink(this, 97);
+    EmailLabel = MakeLink(this, 97);
+
+    AuthorsMemo = new QPlainTextEdit(this);
+    AuthorsMemo->setReadOnly(true);
+    AuthorsMemo->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    AuthorsMemo->setFont(Arial(11));
+    AuthorsMemo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    AuthorsMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette Face = AuthorsMemo->palette();
+    Face.setColor(QPalette::Base, Face.color(QPalette::Window));
+    AuthorsMemo->setPalette(Face);
+    AuthorsMemo->setGeometry(8, 0, 345, 0);
+
+    CopyrightLabel = MakeLabel(this, 8, 244);
+
+    OkBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Ok"), this);
+    OkBitBtn->setFont(Arial(11));
+    OkBitBtn->setGeometry(120, 264, 120, 30);
+    OkBitBtn->setDefault(true);
+
+    connect(OkBitBtn, &QPushButton::clicked, this, &TAboutForm::OkBitBtnClick);
+    for (QObject *Watched : {static_cast<QObject *>(OkBitBtn), static_cast<QObject *>(HomePageLabel),
+                             static_cast<QObject *>(EmailLabel)})
+        Watched->installEventFilter(this);
+}
+
+void TAboutForm::FormCreate()
+{
+    HomePageLabel->setText(FOwner ? FOwner->HomePageUrl() : QString());
+    HomePageLabel->adjustSize();
+    HomePageLabel->resize(HomePageLabel->width(), 14);
+    EmailLabel->setText(QString::fromUtf8(SupportEmail));
+    EmailLabel->adjustSize();
+    EmailLabel->setGeometry(351 - EmailLabel->width(), 97, EmailLabel->width(), 14);
+    TitleLabel->setText(QString::fromUtf8(ApplicationTitle));
+    TitleLabel->adjustSize();
+    VerLabel->setText(QStringLiteral("ver. ") + QString::fromUtf8(ProgramVersion));
+    VerLabel->adjustSize();
+    CopyrightLabel->setText(RightsNotice);
+    CopyrightLabel->adjustSize();
+
+    const int MemoTop = HomePageLabel->y() + HomePageLabel->height() + 8;
+    AuthorsMemo->setGeometry(AuthorsMemo->x(), MemoTop, AuthorsMemo->width(), CopyrightLabel->y() - MemoTop - 8);
+
+    AuthorsMemo->clear();
+    for (const char *Line : {"Developers:",
+                             "Arvid Lennartsson - project development, programming;",
+                             "Mirela Dobreva - graphic design, project management.",
+                             "",
+                             "Our thanks to:",
+                             "Tomasz Wierzbicki - translation into English;",
+                             "Ilse Vermeulen - support for translation languages;",
+                             "",
+                             "This software uses libraries from the FFmpeg project under the LGPLv2.1"})
+        AuthorsMemo->appendPlainText(QString::fromUtf8(Line));
+    AuthorsMemo->moveCursor(QTextCursor::Start);
+}
+
+void TAboutForm::OkBitBtnClick()
+{
+    accept();
+}
+
+void TAboutForm::OkBitBtnEnter()
+{
+    QFont Font = OkBitBtn->font();
+    Font.setBold(true);
+    OkBitBtn->setFont(Font);
+}
+
+void TAboutForm::OkBitBtnExit()
+{
+    QFont Font = OkBitBtn->font();
+    Font.setBold(false);
+    OkBitBtn->setFont(Font);
+}
+
+void TAboutForm::HomePageLabelClick()
+{
+    if (FOwner)
+        FOwner->HomePageActionExecute();
+}
+
+void TAboutForm::EmailLabelClick()
+{
+    if (FOwner)
+        FOwner->EmailActionExecute();
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Escape) {
+        OkBitBtnClick();
+        Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == OkBitBtn) {
+        if (Event->type() == QEvent::FocusIn)
+            OkBitBtnEnter();
+        else if (Event->type() == QEvent::FocusOut)
+            OkBitBtnExit();
+    } else if (Event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
+        if (Watched == HomePageLabel)
+            HomePageLabelClick();
+        else if (Watched == EmailLabel)
+            EmailLabelClick();
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+} // namespace rendolia

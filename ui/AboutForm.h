@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace rendolia {
+
+class TMainForm;
+
+// Help > About: the product, its version, the home page and support links, the credits.
+// Its texts are fixed English texts.
+class TAboutForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutForm(TMainForm *Owner);
+    TAboutForm(const TAboutForm &) = delete;
+    TAboutForm &operator=(const TAboutForm &) = delete;
+
+    void OkBitBtnClick();
+    void HomePageLabelClick();
+    void EmailLabelClick();
+
+    QLabel *LogoImage = nullptr;
+    QLabel *TitleLabel = nullptr;
+    QLabel *VerLabel = nullptr;
+    QLabel *HomePageLabel = nullptr;
+    QLabel *EmailLabel = nullptr;
+    QPlainTextEdit *AuthorsMemo = nullptr;
+    QLabel *CopyrightLabel = nullptr;
+    QPushButton *OkBitBtn = nullptr;
+
+    static const QString RightsNotice;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+    void OkBitBtnEnter();
+    void OkBitBtnExit();
+
+    TMainForm *FOwner;
+};
+
+} // namespace rendolia
