@@ -23,6 +23,15 @@ public:
 
     void ShowMessage(QWidget *, const QString &Text) override { Messages << Text; }
     void ShowError(QWidget *, const QString &Text) override { Errors << Text; }
+    QStringList Informations;
+    QStringList Questions;
+    bool AnswerYes = false;
+    void ShowInformation(QWidget *, const QString &Text) override { Informations << Text; }
+    bool AskYesNo(QWidget *, const QString &Text) override
+    {
+        Questions << Text;
+        return AnswerYes;
+    }
     QString ChooseSourceFile(QWidget *, const QString &Title, const QString &) override
     {
         DialogTitle = Title;
@@ -112,6 +121,11 @@ public:
         Store.setValue(Name, Value);
     }
     QString Path() const { return FDir.path(); }
+    // A check was made today, so a conversion starts no automatic update check.
+    void NoUpdateCheckDue() const
+    {
+        Set(QStringLiteral("LastFUDate"), QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+    }
 
 private:
     QTemporaryDir FDir;
@@ -122,9 +136,8 @@ inline TSystemLocale EnglishUs()
     return TSystemLocale{QStringLiteral("English"), std::nullopt};
 }
 
-inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
-                                           const QString &Argument = QString(),
-                                           const TSystemLocale &Locale = EnglishUs())
+inline TStartOptions FormOptions(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+                                 const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs())
 {
     TStartOptions Options;
     Options.ProgramDir = Folder.Path();
@@ -132,7 +145,14 @@ inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const s
     Options.Locale = Locale;
     Options.CodePage = TCodePage::Windows1252;
     Options.Desktop = Desktop;
-    return std::make_unique<TMainForm>(Options);
+    return Options;
+}
+
+inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+                                           const QString &Argument = QString(),
+                                           const TSystemLocale &Locale = EnglishUs())
+{
+    return std::make_unique<TMainForm>(FormOptions(Folder, Desktop, Argument, Locale));
 }
 
 // The Language menu's item for a language name.

@@ -61,6 +61,7 @@ private:
 void TestConvert::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
+    FSettings->NoUpdateCheckDue();
     FFolder = std::make_unique<TProgramFolder>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);

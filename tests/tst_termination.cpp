@@ -55,6 +55,7 @@ private:
 void TestTermination::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
+    FSettings->NoUpdateCheckDue();
     FFolder = std::make_unique<TProgramFolder>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);

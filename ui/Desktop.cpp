@@ -34,6 +34,20 @@ void TDesktop::ShowError(QWidget *Parent, const QString &Text)
     ShowBox(Parent, QMessageBox::Critical, Text);
 }
 
+void TDesktop::ShowInformation(QWidget *Parent, const QString &Text)
+{
+    ShowBox(Parent, QMessageBox::Information, Text);
+}
+
+bool TDesktop::AskYesNo(QWidget *Parent, const QString &Text)
+{
+    QMessageBox Box(QMessageBox::Question, QString::fromUtf8(ApplicationTitle), Text,
+                    QMessageBox::Yes | QMessageBox::No, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    Box.setDefaultButton(QMessageBox::Yes);
+    return Box.exec() == QMessageBox::Yes;
+}
+
 QString TDesktop::ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter)
 {
     return QFileDialog::getOpenFileName(Parent, Title, QString(), QtFileFilter(Filter));

@@ -26,6 +26,10 @@ public:
     // A modal box with the text and an OK button, captioned with the application title.
     virtual void ShowMessage(QWidget *Parent, const QString &Text) = 0;
     virtual void ShowError(QWidget *Parent, const QString &Text) = 0;
+    // The same with an information icon.
+    virtual void ShowInformation(QWidget *Parent, const QString &Text) = 0;
+    // A question with Yes and No, Yes the default; true for Yes.
+    virtual bool AskYesNo(QWidget *Parent, const QString &Text) = 0;
     // The chosen file's full path, or empty text when the user cancels.
     virtual QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
     // Starts playing a wave file and returns at once; nothing when not Enabled.
@@ -55,6 +59,8 @@ class TDesktop : public IDesktop {
 public:
     void ShowMessage(QWidget *Parent, const QString &Text) override;
     void ShowError(QWidget *Parent, const QString &Text) override;
+    void ShowInformation(QWidget *Parent, const QString &Text) override;
+    bool AskYesNo(QWidget *Parent, const QString &Text) override;
     QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) override;
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
     QString ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup) override;

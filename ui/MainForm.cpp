@@ -1,6 +1,8 @@
 // The main window: its controls, menus and wiring, its texts, and its commands.
 #include "MainForm.h"
 
+#include "CheckUpdate.h"
+
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
@@ -263,6 +265,7 @@ void TMainForm::ConnectHandlers()
     Wire(HomePageAction, &QAction::triggered, &TMainForm::HomePageActionExecute);
     Wire(EmailAction, &QAction::triggered, &TMainForm::EmailActionExecute);
     Wire(AboutAction, &QAction::triggered, &TMainForm::AboutActionExecute);
+    Wire(CheckUpdateAction, &QAction::triggered, &TMainForm::CheckUpdateActionExecute);
     OutVideoFileBEdit->installEventFilter(this);
     OpenBitBtn->installEventFilter(this);
     InfoLabel->installEventFilter(this);
@@ -272,7 +275,7 @@ void TMainForm::ConnectHandlers()
 
 void TMainForm::ApplyLanguage()
 {
-    const TSiteChoice Site = ChooseSite(FLanguageName, QString::fromUtf8(SiteRoot));
+    const TSiteChoice Site = ChooseSite(FLanguageName, FSiteRoot);
     FHelpFile = Site.HelpFile;
     FHomePageUrl = Site.HomePageUrl;
     FUpdateUrl = Site.UpdateUrl;

@@ -4,8 +4,10 @@
 #include "Language.h"
 #include "LanguageChoice.h"
 #include "ProcessRunner.h"
+#include "Product.h"
 #include "TextCatalogue.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -28,6 +30,7 @@ namespace rendolia {
 class IDesktop;
 class THelpForm;
 class TOmbrixRegistry;
+class TMyCheckUpdate;
 class TOutputReservation;
 class TssDropFileEdit;
 
@@ -38,6 +41,8 @@ struct TStartOptions {
     TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
     TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
     std::shared_ptr<IDesktop> Desktop;     // message boxes, dialogs, sound; the real one when empty
+    std::function<QDate()> Today = [] { return QDate::currentDate(); }; // the local date
+    QString SiteRoot = QString::fromUtf8(rendolia::SiteRoot);          // the product's web site
 };
 
 class TMainForm final : public QMainWindow, private IRunnerHost {
@@ -97,9 +102,13 @@ public:
     void AboutActionExecute();
     THelpForm *HelpForm() const;
 
-    // The places the update scheduling takes in the Convert command.
+    // Update checks: the automatic one with the first conversion once due, the
+    // manual one from the Help menu, and the offer of a newer version.
     void StartAutoUpdateCheck();
+    void CheckUpdateActionExecute();
+    void UpdateCheckDone();
     void OfferUpdate();
+    bool AutoCheckDue() const { return FAutoCheckDue; }
 
     // Controls, named as the rest of the program and the tests know them.
     QLabel *SourceFileNameLabel = nullptr;
@@ -167,6 +176,8 @@ private:
     // After a failed run: the converter's reason as the status line's tool tip,
     // and its log a click away.
     void OfferFailureLog(const QString &LogPath);
+    void CreateUpdateChecker();
+    void DecideAutoCheck();
 
     // Runs a handler so that no error crosses Qt's event dispatch: it is shown.
     void Guarded(const std::function<void()> &Handler);
@@ -193,6 +204,10 @@ private:
     QString FHelpFile;
     QString FHomePageUrl;
     QString FUpdateUrl;
+    QString FSiteRoot;
+    std::unique_ptr<TMyCheckUpdate> FUpdateChecker;
+    bool FAutoCheckDue = false;
+    std::function<QDate()> FToday;
     TSystemLocale FLocale;
     QPointer<THelpForm> FHelpForm; // one at a time
 };

@@ -125,16 +125,6 @@ void TMainForm::InfoLabelClick()
         ShellOpen(FFailureLog);
 }
 
-void TMainForm::StartAutoUpdateCheck()
-{
-    // The automatic update check comes with the update scheduling.
-}
-
-void TMainForm::OfferUpdate()
-{
-    // The update offer comes with the update scheduling.
-}
-
 qint64 TMainForm::FileSize64(const QString &Path)
 {
     QFile File(Path);

@@ -4,6 +4,7 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "CheckUpdate.h"
 #include "OmbrixRegistry.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -37,6 +38,8 @@ int ReadInteger(const QString &Text, int Default)
 void TMainForm::FormCreate(const TStartOptions &Options)
 {
     FProgramDir = Options.ProgramDir;
+    FToday = Options.Today;
+    FSiteRoot = Options.SiteRoot;
     FSoundsDir = FProgramDir + QStringLiteral("Sounds/");
     FLocale = Options.Locale;
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
@@ -49,6 +52,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
         ApplyLanguage();
         SourceFilenameEditChange();
     });
+    Guarded([this] { CreateUpdateChecker(); });
     RestoreChoices();
     Guarded([this, &Options] {
         const QFileInfo Argument(Options.SourceArgument);
@@ -58,6 +62,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
         SourceFilenameEdit->setText(Argument.absoluteFilePath());
         OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
     });
+    Guarded([this] { DecideAutoCheck(); });
 }
 
 void TMainForm::RestoreChoices()
@@ -90,6 +95,8 @@ void TMainForm::FormClose()
     FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
     FSettings->WriteValue(QualityValue, QString::number(QualityTrackBar->value()));
     FSettings->WriteValue(SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0"));
+    // An answer that comes after this finds no checker and is dropped.
+    FUpdateChecker.reset();
 }
 
 // --- Source file -----------------------------------------------------------
