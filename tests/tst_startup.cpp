@@ -122,6 +122,8 @@ void TestStartup::StoredChoices_data()
     QTest::newRow("format outside the list") << "12" << "8" << "1" << -1 << 8 << true;
     QTest::newRow("format -1") << "-1" << "8" << "1" << -1 << 8 << true;
     QTest::newRow("huge numbers") << "99999999999" << "99999999999" << "0" << 0 << 8 << false;
+    QTest::newRow("hexadecimal is no number") << "$2" << "0xA" << "0x0" << 0 << 8 << true;
+    QTest::newRow("sign in front") << "+2" << "+3" << "-0" << 2 << 3 << false;
 }
 
 void TestStartup::StoredChoices()

@@ -29,7 +29,7 @@ const QString SoundValue = QStringLiteral("SoundEnabled");
 
 int ReadInteger(const QString &Text, int Default)
 {
-    return ReadInt32(Text).value_or(Default);
+    return ReadDecimalInt32(Text, true).value_or(Default);
 }
 
 } // namespace
