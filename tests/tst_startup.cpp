@@ -61,6 +61,8 @@ private slots:
     void TypingSourceLeavesOutput();
     void LanguageAtStart_data();
     void LanguageAtStart();
+    void PickedLanguageSurvivesARestart_data();
+    void PickedLanguageSurvivesARestart();
     void PickingALanguage();
     void PickingAVanishedLanguage();
     void LanguageMenuNeedsTwoFiles();
@@ -386,11 +388,16 @@ void TestStartup::LanguageAtStart_data()
 
     QTest::newRow("English system") << "" << "" << "English" << "1" << "English";
     QTest::newRow("Russian system") << "" << "" << "Russian" << "7" << "Russian";
-    QTest::newRow("stored German") << "German" << "" << "Russian" << "7" << "English";
-    QTest::newRow("stored Ukrainian") << "Ukrainian" << "" << "English" << "1" << "Russian";
+    QTest::newRow("stored German, its file there") << "German" << "" << "Russian" << "7" << "German";
+    QTest::newRow("stored Ukrainian, no file") << "Ukrainian" << "" << "English" << "1" << "Russian";
+    QTest::newRow("stored French, no file") << "French" << "" << "Russian" << "7" << "English";
+    QTest::newRow("stored name in other letter case") << "german" << "" << "English" << "1" << "English";
+    QTest::newRow("stored name outside the folder") << "../Languages/German" << "" << "English" << "1" << "English";
     QTest::newRow("installer French") << "" << "French" << "Russian" << "7" << "English";
+    QTest::newRow("installer German, its file there") << "" << "German" << "Russian" << "7" << "English";
     QTest::newRow("installer English passed over") << "" << "English" << "Russian" << "7" << "Russian";
     QTest::newRow("Ukrainian by country") << "" << "" << "Klingon" << "380" << "Russian";
+    QTest::newRow("German system") << "" << "" << "German" << "49" << "English";
 }
 
 void TestStartup::LanguageAtStart()
@@ -400,20 +407,50 @@ void TestStartup::LanguageAtStart()
     QFETCH(QString, SystemLanguage);
     QFETCH(QString, Country);
     QFETCH(QString, Started);
-    FFolder->WriteLanguage(QStringLiteral("German"), "<MainMenu>\n</MainMenu>\n");
+    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "German", "Russian"});
     if (!Stored.isEmpty())
         FSettings->Set(QStringLiteral("Language"), Stored);
     if (!Install.isEmpty())
         FSettings->Set(QStringLiteral("InstallLanguage"), Install);
     auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
     QCOMPARE(Form->LanguageName(), Started);
-    QCOMPARE(Form->ConvertBitBtn->text(),
-             Started == u"Russian" ? QString::fromUtf8("Конвертировать") : QStringLiteral("Convert"));
+    const QHash<QString, QString> Convert = {{"English", "Convert"},
+                                             {"German", "Konvertieren"},
+                                             {"Russian", QString::fromUtf8("Конвертировать")}};
+    QCOMPARE(Form->ConvertBitBtn->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
     QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "German", "Russian"}));
     emit Form->ViewMenuItem->aboutToShow();
     QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
+}
+
+void TestStartup::PickedLanguageSurvivesARestart_data()
+{
+    QTest::addColumn<QString>("Picked");
+    QTest::addColumn<QString>("Open");
+    QTest::newRow("German") << "German" << QString::fromUtf8("Öffnen");
+    QTest::newRow("French") << "French" << "Ouvrir";
+    QTest::newRow("Spanish") << "Spanish" << "Abrir";
+    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Відкрити");
+}
+
+void TestStartup::PickedLanguageSurvivesARestart()
+{
+    QFETCH(QString, Picked);
+    QFETCH(QString, Open);
+    FFolder = std::make_unique<TProgramFolder>(
+        QStringList{"English", "French", "German", "Russian", "Spanish", "Ukrainian"});
+    {
+        auto Form = Start();
+        LanguageItem(Form->LanguageMenuItem, Picked)->trigger();
+        QVERIFY(Form->close());
+    }
+    auto Form = Start();
+    QCOMPARE(Form->LanguageName(), Picked);
+    QCOMPARE(Form->OpenBitBtn->text(), Open);
+    emit Form->ViewMenuItem->aboutToShow();
+    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Picked});
 }
 
 void TestStartup::PickingALanguage()

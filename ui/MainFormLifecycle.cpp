@@ -134,7 +134,15 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     FLanguage = std::make_unique<TLanguage>(Options.CodePage);
     QString Stored;
     Guarded([this, &Stored] { Stored = FSettings->ReadValue(LanguageValue); });
-    FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
+    // A language the user picked comes back as picked while its file is there;
+    // a default from the installer or the system, and a choice whose file has
+    // gone, are reduced to the two languages every installation has.
+    QStringList Languages;
+    ListLanguages(&Languages);
+    if (Languages.contains(Stored) && QFileInfo(LanguageFile(Stored)).isFile())
+        FLanguageName = Stored;
+    else
+        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
     BuildLanguageMenu();
 }
