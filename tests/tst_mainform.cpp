@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +27,10 @@ private slots:
     void InitialState();
     void TextsComeFromTheLanguageFile();
     void MissingKeysGiveEmptyTexts();
+    void HintsArePlainText_data();
+    void HintsArePlainText();
+    void TypedSizeSurvivesASwitch_data();
+    void TypedSizeSurvivesASwitch();
     void SiteFollowsTheLanguageName_data();
     void SiteFollowsTheLanguageName();
     void ThreeGpLocksTheSize();
@@ -132,6 +138,71 @@ void TestMainForm::MissingKeysGiveEmptyTexts()
     QCOMPARE(F.QualityTrackBar->toolTip(), QString());
     // An empty prompt still counts as naming no file.
     QVERIFY(!F.OutGroupBox->isEnabled());
+}
+
+namespace {
+
+// The words a tool tip shows: Qt takes a text that looks like markup for markup.
+QString ShownHint(const QString &ToolTip)
+{
+    return Qt::mightBeRichText(ToolTip) ? QTextDocumentFragment::fromHtml(ToolTip).toPlainText() : ToolTip;
+}
+
+} // namespace
+
+void TestMainForm::HintsArePlainText_data()
+{
+    QTest::addColumn<QString>("Hint");
+    QTest::newRow("placeholders in angle brackets") << "Size as <width>x<height>";
+    QTest::newRow("a tag") << "<b>Bold</b> words stay";
+    QTest::newRow("a paragraph tag first") << "<p>Format of the new file";
+    QTest::newRow("entity") << "Use &lt; and &amp; as typed";
+    QTest::newRow("comparison") << "1 < 2 and 3 > 2";
+    QTest::newRow("plain") << "Frame size of the new video";
+}
+
+void TestMainForm::HintsArePlainText()
+{
+    QFETCH(QString, Hint);
+    FForm.reset();
+    FFolder->WriteLanguage(QStringLiteral("English"), "<MainMenu>\n11010=File\n</MainMenu>\n<MainForm>\n12061="
+                                                          + Hint.toUtf8() + "\n12071=" + Hint.toUtf8()
+                                                          + " %1\n12091=" + Hint.toUtf8()
+                                                          + "\n</MainForm>\n<GeneralMessages>\n</GeneralMessages>\n");
+    FForm = MakeForm(*FFolder, FDesktop);
+    QCOMPARE(ShownHint(FForm->OutSizeComboBox->toolTip()), Hint);
+    QCOMPARE(ShownHint(FForm->OpenFolderBitBtn->toolTip()), Hint);
+    QCOMPARE(ShownHint(FForm->QualityTrackBar->toolTip()), Hint + QStringLiteral(" 8"));
+}
+
+void TestMainForm::TypedSizeSurvivesASwitch_data()
+{
+    QTest::addColumn<int>("Entry");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("typed over the first entry") << 0 << "1024x576" << "1024x576";
+    QTest::newRow("typed over another entry") << 4 << "1024x576" << "1024x576";
+    QTest::newRow("first entry as chosen") << 0 << "" << QString::fromUtf8("Исходный размер");
+    QTest::newRow("another entry as chosen") << 4 << "" << "640x480";
+}
+
+void TestMainForm::TypedSizeSurvivesASwitch()
+{
+    QFETCH(int, Entry);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Shown);
+    FForm->SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QComboBox *Size = FForm->OutSizeComboBox;
+    Size->setCurrentIndex(Entry);
+    if (!Typed.isEmpty()) {
+        Size->lineEdit()->selectAll();
+        QTest::keyClicks(Size->lineEdit(), Typed);
+    }
+    LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(FForm->LanguageName(), QStringLiteral("Russian"));
+    QCOMPARE(Size->currentText(), Shown);
+    QCOMPARE(Size->itemText(0), QString::fromUtf8("Исходный размер"));
+    QCOMPARE(FForm->ParseFrameSize(QString()), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
 }
 
 void TestMainForm::SiteFollowsTheLanguageName_data()

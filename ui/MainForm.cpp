@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +54,12 @@ const QStringList SizeItems = {QString(),
                                QStringLiteral("852x480"),
                                QStringLiteral("1280x720"),
                                QStringLiteral("1920x1080")};
+
+// Hints are plain text: a text that would read as markup is shown as it stands.
+void SetHint(QWidget *Control, const QString &Text)
+{
+    Control->setToolTip(Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal) : Text);
+}
 
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
@@ -290,26 +297,32 @@ void TMainForm::ApplyLanguage()
     const QString SourcePrompt = Form("12012");
     if (!QFileInfo(SourceFilenameEdit->text()).isFile())
         SourceFilenameEdit->setText(SourcePrompt);
-    SourceFilenameEdit->setToolTip(SourcePrompt);
+    SetHint(SourceFilenameEdit, SourcePrompt);
     FSourceDialogTitle = Form("12013");
     OpenBitBtn->setText(Form("12014"));
-    OpenBitBtn->setToolTip(Form("12015"));
+    SetHint(OpenBitBtn, Form("12015"));
     OutGroupBox->setTitle(Form("12050"));
     OutFormatLabel->setText(Form("12051"));
-    OutFormatComboBox->setToolTip(Form("12052"));
+    SetHint(OutFormatComboBox, Form("12052"));
     OutSizeLabel->setText(Form("12060"));
-    OutSizeComboBox->setToolTip(Form("12061"));
+    SetHint(OutSizeComboBox, Form("12061"));
+    // A size the user typed stays, over the first entry as over any other.
+    const int SizeIndex = OutSizeComboBox->currentIndex();
+    const QString SizeText = OutSizeComboBox->currentText();
+    const bool SizeTyped = SizeIndex < 0 ? !SizeText.isEmpty() : SizeText != OutSizeComboBox->itemText(SizeIndex);
     OutSizeComboBox->setItemText(0, Form("12062"));
     if (OutSizeComboBox->currentIndex() < 0)
         OutSizeComboBox->setCurrentIndex(0);
+    if (SizeTyped)
+        OutSizeComboBox->setEditText(SizeText);
     QualityLabel->setText(Form("12070"));
     LowQLabel->setText(Form("12072"));
     HiQLabel->setText(Form("12073"));
     OutFileLabel->setText(Form("12080"));
-    OutVideoFileBEdit->setToolTip(Form("12081"));
-    OpenOutSpeedButton->setToolTip(Form("12082"));
-    OpenFileBitBtn->setToolTip(Form("12090"));
-    OpenFolderBitBtn->setToolTip(Form("12091"));
+    SetHint(OutVideoFileBEdit, Form("12081"));
+    SetHint(OpenOutSpeedButton, Form("12082"));
+    SetHint(OpenFileBitBtn, Form("12090"));
+    SetHint(OpenFolderBitBtn, Form("12091"));
     ConvertBitBtn->setText(Form("12100"));
     StopConvBitBtn->setText(Form("12101"));
 
@@ -319,7 +332,7 @@ void TMainForm::ApplyLanguage()
 
 void TMainForm::QualityTrackBarChange()
 {
-    QualityTrackBar->setToolTip(FillTemplate(Message(MsgQualityHint), QString::number(QualityTrackBar->value())));
+    SetHint(QualityTrackBar, FillTemplate(Message(MsgQualityHint), QString::number(QualityTrackBar->value())));
 }
 
 // --- Window commands -------------------------------------------------------
