@@ -307,6 +307,12 @@ void TestStartup::DropRule()
     auto Form = Start();
     const QString Path = Touch(FFolder->File(Name));
     Form->OutVideoFileBEdit->setText(QStringLiteral("/old/output.avi"));
+    // The cursor tells during the drag whether the drop will be taken.
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(Path)});
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->SourceFilenameEdit, &Enter);
+    QCOMPARE(Enter.isAccepted(), Accepted);
     emit Form->SourceFilenameEdit->OnDropFile(Path, QPoint(3, 4));
     if (!Accepted) {
         QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));

@@ -98,6 +98,7 @@ void TMainForm::CreateControls()
     SourceFileNameLabel = new QLabel(Central);
     SourceFilenameEdit = new TssDropFileEdit(Central);
     SourceFilenameEdit->SetAcceptFile(true);
+    SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
     OpenBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 

@@ -111,12 +111,16 @@ void TMainForm::OpenBitBtnClick()
     SourceFilenameEditChange();
 }
 
+bool TMainForm::SourceDialogOffers(const QString &FileName)
+{
+    // The patterns are compared as written.
+    return SourceDialogFilter.contains(u'*' + ExtensionOf(FileName), Qt::CaseSensitive);
+}
+
 void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
 {
     Q_UNUSED(DropPoint);
-    // Only files the Open dialog would offer; the patterns are compared as written.
-    const QString Pattern = u'*' + ExtensionOf(FileName);
-    if (!SourceDialogFilter.contains(Pattern, Qt::CaseSensitive))
+    if (!SourceDialogOffers(FileName))
         return;
     SourceFilenameEdit->setText(FileName);
     OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
