@@ -31,6 +31,8 @@ private slots:
     void HintsArePlainText();
     void TypedSizeSurvivesASwitch_data();
     void TypedSizeSurvivesASwitch();
+    void DialogFilters_data();
+    void DialogFilters();
     void SiteFollowsTheLanguageName_data();
     void SiteFollowsTheLanguageName();
     void ThreeGpLocksTheSize();
@@ -203,6 +205,28 @@ void TestMainForm::TypedSizeSurvivesASwitch()
     QCOMPARE(Size->currentText(), Shown);
     QCOMPARE(Size->itemText(0), QString::fromUtf8("Исходный размер"));
     QCOMPARE(FForm->ParseFrameSize(QString()), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
+}
+
+void TestMainForm::DialogFilters_data()
+{
+    QTest::addColumn<QString>("Filter");
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("source dialog") << TMainForm::SourceDialogFilter
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                      "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;All files (*)";
+    QTest::newRow("output dialog") << TMainForm::OutputDialogFilter
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                      "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;3GP (*.3gp);;MP3 (*.mp3);;All files (*)";
+    QTest::newRow("brackets inside a name stay") << "Clips (old) of mine|*.avi" << "Clips (old) of mine (*.avi)";
+}
+
+void TestMainForm::DialogFilters()
+{
+    QFETCH(QString, Filter);
+    QFETCH(QString, Expected);
+    QCOMPARE(QtFileFilter(Filter), Expected);
 }
 
 void TestMainForm::SiteFollowsTheLanguageName_data()

@@ -69,7 +69,11 @@ QString QtFileFilter(const QString &Filter)
         for (QString &Pattern : Patterns)
             if (Pattern == u"*.*")
                 Pattern = QStringLiteral("*"); // all files, also those without a dot
-        Entries << Parts[I] + QStringLiteral(" (") + Patterns.join(u' ') + u')';
+        // The dialog shows the patterns itself: a list in the description would show twice.
+        QString Description = Parts[I].trimmed();
+        if (Description.endsWith(u')') && Description.lastIndexOf(QStringLiteral(" (")) > 0)
+            Description.truncate(Description.lastIndexOf(QStringLiteral(" (")));
+        Entries << Description + QStringLiteral(" (") + Patterns.join(u' ') + u')';
     }
     return Entries.join(QStringLiteral(";;"));
 }

@@ -29,7 +29,8 @@ public:
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
 };
 
-// "Description|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...".
+// "Description (a, b)|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...",
+// one pattern list per entry.
 QString QtFileFilter(const QString &Filter);
 
 } // namespace rendolia
