@@ -27,6 +27,7 @@ private slots:
     void InitialState();
     void TextsComeFromTheLanguageFile();
     void MissingKeysGiveEmptyTexts();
+    void LongTextsKeepTheWindowsSize();
     void HintsArePlainText_data();
     void HintsArePlainText();
     void TypedSizeSurvivesASwitch_data();
@@ -151,6 +152,44 @@ QString ShownHint(const QString &ToolTip)
 }
 
 } // namespace
+
+void TestMainForm::LongTextsKeepTheWindowsSize()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    const QSize Size = FForm->size();
+    FForm.reset();
+
+    // Every caption 2000 characters long.
+    QByteArray File = "<MainMenu>\n";
+    const QByteArray Long = QByteArray("Long caption ").repeated(160).left(2000);
+    for (const char *Key : {"11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103"})
+        File += QByteArray(Key) + '=' + Long + '\n';
+    File += "</MainMenu>\n<MainForm>\n";
+    for (int Key = 12011; Key <= 12101; ++Key)
+        File += QByteArray::number(Key) + '=' + Long + '\n';
+    File += "</MainForm>\n<GeneralMessages>\n";
+    for (int Key = 13011; Key <= 13033; ++Key)
+        File += QByteArray::number(Key) + '=' + Long + '\n';
+    File += "</GeneralMessages>\n";
+    FFolder->WriteLanguage(QStringLiteral("English"), File);
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->ShowInfo(FForm->Message(MsgConverting));
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    QCOMPARE(FForm->ConvertBitBtn->text(), QString::fromLatin1(Long));
+    QCOMPARE(FForm->size(), Size);
+    // Every control lies inside the window, however long its text.
+    QWidget *Central = FForm->centralWidget();
+    const QRect Inside(QPoint(0, 0), Central->size());
+    for (QWidget *Control : Central->findChildren<QWidget *>()) {
+        if (!Control->isVisibleTo(Central) || Control->isWindow())
+            continue;
+        const QRect Place(Control->mapTo(Central, QPoint(0, 0)), Control->size());
+        QVERIFY2(Inside.contains(Place), qPrintable(Control->metaObject()->className() + QStringLiteral(" at %1,%2 %3x%4")
+                                                         .arg(Place.x()).arg(Place.y()).arg(Place.width()).arg(Place.height())));
+    }
+}
 
 void TestMainForm::HintsArePlainText_data()
 {

@@ -3,6 +3,7 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "ElidedText.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
 #include "extFunc.h"
@@ -82,6 +83,7 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 
     CreateControls();
     CreateMenus();
+    FixSize();
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     FormCreate(Options);
@@ -95,35 +97,37 @@ void TMainForm::CreateControls()
     setCentralWidget(Central);
     Central->setMinimumSize(477, 222);
 
-    SourceFileNameLabel = new QLabel(Central);
+    SourceFileNameLabel = new TElidedLabel(Central);
     SourceFilenameEdit = new TssDropFileEdit(Central);
     SourceFilenameEdit->SetAcceptFile(true);
     SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
-    OpenBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 
     OutGroupBox = new QGroupBox(Central);
-    OutFormatLabel = new QLabel(OutGroupBox);
+    OutFormatLabel = new TElidedLabel(OutGroupBox);
     OutFormatComboBox = new QComboBox(OutGroupBox);
     OutFormatComboBox->addItems(FormatItems);
     OutFormatComboBox->setCurrentIndex(0);
-    OutSizeLabel = new QLabel(OutGroupBox);
+    OutSizeLabel = new TElidedLabel(OutGroupBox);
     OutSizeComboBox = new QComboBox(OutGroupBox);
     OutSizeComboBox->setEditable(true);
     OutSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     OutSizeComboBox->addItems(SizeItems);
     OutSizeComboBox->setCurrentIndex(0);
     OutSizeComboBox->setMinimumContentsLength(14);
-    QualityLabel = new QLabel(OutGroupBox);
-    LowQLabel = new QLabel(OutGroupBox);
-    HiQLabel = new QLabel(OutGroupBox);
+    // As wide as fourteen letters, whatever the first entry's text.
+    OutSizeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QualityLabel = new TElidedLabel(OutGroupBox);
+    LowQLabel = new TElidedLabel(OutGroupBox);
+    HiQLabel = new TElidedLabel(OutGroupBox);
     QualityTrackBar = new QSlider(Qt::Horizontal, OutGroupBox);
     QualityTrackBar->setRange(MinQuality, MaxQuality);
     QualityTrackBar->setPageStep(1);
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
     QualityTrackBar->setValue(DefaultQuality);
-    OutFileLabel = new QLabel(OutGroupBox);
+    OutFileLabel = new TElidedLabel(OutGroupBox);
     OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
     OpenOutSpeedButton->setText(QStringLiteral("..."));
     OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
@@ -135,12 +139,12 @@ void TMainForm::CreateControls()
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_MediaStop), QString(), Central);
     StopConvBitBtn->setAutoDefault(true);
-    InfoLabel = new QLabel(Central);
+    InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
     QFont Bold = InfoLabel->font();
     Bold.setBold(true);
@@ -193,8 +197,6 @@ void TMainForm::CreateControls()
     Main->addLayout(SourceRow);
     Main->addWidget(OutGroupBox);
     Main->addLayout(BottomRow);
-    // Fixed size: the window takes the size its content needs and no other.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
@@ -203,6 +205,30 @@ void TMainForm::CreateControls()
     setTabOrder(OutVideoFileBEdit, ConvertBitBtn);
     setTabOrder(ConvertBitBtn, StopConvBitBtn);
     setTabOrder(StopConvBitBtn, SourceFilenameEdit);
+}
+
+void TMainForm::FixSize()
+{
+    // One size: what the window needs with its design captions. The texts of
+    // a language file never change it; a longer text is elided to its place.
+    const std::pair<QWidget *, const char *> Design[] = {
+        {SourceFileNameLabel, "Файл для конвертирования:"}, {OpenBitBtn, "Открыть"},
+        {OutFormatLabel, "Формат:"}, {OutSizeLabel, "Размер:"}, {QualityLabel, "Качество:"},
+        {LowQLabel, "низкое"}, {HiQLabel, "высокое"}, {OutFileLabel, "Файл:"},
+        {ConvertBitBtn, "Конвертировать"}, {StopConvBitBtn, "Отменить"}, {InfoLabel, "Конвертировать"}};
+    for (const auto &[Control, Caption] : Design)
+        Control->setProperty("text", QString::fromUtf8(Caption));
+    OutGroupBox->setTitle(QString::fromUtf8("Конвертировать видео в"));
+    N1->setTitle(QString::fromUtf8("Файл"));
+    ViewMenuItem->setTitle(QString::fromUtf8("Вид"));
+    N2->setTitle(QString::fromUtf8("Справка"));
+    setFixedSize(sizeHint());
+    layout()->activate();
+    for (const auto &[Control, Caption] : Design)
+        Control->setProperty("text", QString());
+    OutGroupBox->setTitle(QString());
+    for (QMenu *Menu : {N1, ViewMenuItem, N2})
+        Menu->setTitle(QString());
 }
 
 void TMainForm::CreateMenus()
@@ -302,7 +328,8 @@ void TMainForm::ApplyLanguage()
     FSourceDialogTitle = Form("12013");
     OpenBitBtn->setText(Form("12014"));
     SetHint(OpenBitBtn, Form("12015"));
-    OutGroupBox->setTitle(Form("12050"));
+    OutGroupBox->setTitle(
+        OutGroupBox->fontMetrics().elidedText(Form("12050"), Qt::ElideRight, OutGroupBox->width() - 2 * OutGroupBox->fontMetrics().height()));
     OutFormatLabel->setText(Form("12051"));
     SetHint(OutFormatComboBox, Form("12052"));
     OutSizeLabel->setText(Form("12060"));

@@ -138,6 +138,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void FixSize();
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
     void FormClose();
