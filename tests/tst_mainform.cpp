@@ -28,6 +28,8 @@ private slots:
     void TextsComeFromTheLanguageFile();
     void MissingKeysGiveEmptyTexts();
     void LongTextsKeepTheWindowsSize();
+    void DisabledGlyphsShow();
+    void ProgressBarOnTheButtonsLine();
     void HintsArePlainText_data();
     void HintsArePlainText();
     void TypedSizeSurvivesASwitch_data();
@@ -189,6 +191,38 @@ void TestMainForm::LongTextsKeepTheWindowsSize()
         QVERIFY2(Inside.contains(Place), qPrintable(Control->metaObject()->className() + QStringLiteral(" at %1,%2 %3x%4")
                                                          .arg(Place.x()).arg(Place.y()).arg(Place.width()).arg(Place.height())));
     }
+}
+
+void TestMainForm::DisabledGlyphsShow()
+{
+    // Alpha summed over a glyph: a disabled glyph must look lighter than its normal self.
+    const auto Ink = [](const QImage &Image) {
+        qint64 Sum = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                Sum += qAlpha(Image.pixel(X, Y));
+        return Sum;
+    };
+    const QList<QAbstractButton *> Buttons = {FForm->OpenBitBtn, FForm->OpenFileBitBtn, FForm->OpenFolderBitBtn,
+                                              FForm->ConvertBitBtn, FForm->StopConvBitBtn};
+    for (QAbstractButton *Button : Buttons) {
+        const QImage Normal = Button->icon().pixmap(16, 16, QIcon::Normal).toImage();
+        const QImage Disabled = Button->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+        QVERIFY(Ink(Normal) > 0);
+        QVERIFY2(Ink(Disabled) * 2 < Ink(Normal), qPrintable(Button->objectName() + Button->text()));
+    }
+}
+
+void TestMainForm::ProgressBarOnTheButtonsLine()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    const auto Middle = [](QWidget *Control) { return Control->mapToGlobal(Control->rect().center()).y(); };
+    QCOMPARE(Middle(FForm->ProgressBar), Middle(FForm->ConvertBitBtn));
+    QCOMPARE(Middle(FForm->StopConvBitBtn), Middle(FForm->ConvertBitBtn));
+    // The status line stays above the bar.
+    QVERIFY(FForm->InfoLabel->mapToGlobal(QPoint(0, FForm->InfoLabel->height())).y()
+            <= FForm->ProgressBar->mapToGlobal(QPoint(0, 0)).y());
 }
 
 void TestMainForm::HintsArePlainText_data()

@@ -19,10 +19,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +62,28 @@ const QStringList SizeItems = {QString(),
 void SetHint(QWidget *Control, const QString &Text)
 {
     Control->setToolTip(Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal) : Text);
+}
+
+// A glyph with a second, faded look for a disabled button: the style's own
+// grey version of a light glyph looks the same as the glyph itself.
+QIcon TwoStateIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
+{
+    const QIcon Source = Style->standardIcon(Glyph);
+    QIcon Icon;
+    for (const int Side : {16, 22, 32}) {
+        const QPixmap Normal = Source.pixmap(Side, Side);
+        QPixmap Faded(Normal.size());
+        Faded.setDevicePixelRatio(Normal.devicePixelRatio());
+        Faded.fill(Qt::transparent);
+        QPainter Painter(&Faded);
+        Painter.setOpacity(0.3);
+        QStyleOption Option;
+        Painter.drawPixmap(0, 0, Style->generatedIconPixmap(QIcon::Disabled, Normal, &Option));
+        Painter.end();
+        Icon.addPixmap(Normal, QIcon::Normal);
+        Icon.addPixmap(Faded, QIcon::Disabled);
+    }
+    return Icon;
 }
 
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
@@ -101,7 +125,7 @@ void TMainForm::CreateControls()
     SourceFilenameEdit = new TssDropFileEdit(Central);
     SourceFilenameEdit->SetAcceptFile(true);
     SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
-    OpenBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 
     OutGroupBox = new QGroupBox(Central);
@@ -132,17 +156,17 @@ void TMainForm::CreateControls()
     OpenOutSpeedButton->setText(QStringLiteral("..."));
     OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
     OutVideoFileBEdit->SetAcceptFile(false);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_FileIcon));
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_FileIcon));
+    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_DirOpenIcon));
     for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
         Flat->setAutoRaise(true);
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new TElidedButton(style()->standardIcon(QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaStop), QString(), Central);
     StopConvBitBtn->setAutoDefault(true);
     InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
@@ -181,13 +205,13 @@ void TMainForm::CreateControls()
     Group->addLayout(SecondRow);
     Group->addLayout(ThirdRow);
 
-    auto *Status = new QVBoxLayout;
-    Status->addWidget(InfoLabel);
-    Status->addWidget(ProgressBar);
-    auto *BottomRow = new QHBoxLayout;
-    BottomRow->addWidget(ConvertBitBtn);
-    BottomRow->addWidget(StopConvBitBtn);
-    BottomRow->addLayout(Status, 1);
+    // The status line above the progress bar; the bar on one line with Convert and Stop.
+    auto *BottomRow = new QGridLayout;
+    BottomRow->addWidget(InfoLabel, 0, 2);
+    BottomRow->addWidget(ConvertBitBtn, 1, 0);
+    BottomRow->addWidget(StopConvBitBtn, 1, 1);
+    BottomRow->addWidget(ProgressBar, 1, 2);
+    BottomRow->setColumnStretch(2, 1);
 
     // Texts from language files are shown as they stand, never as markup.
     for (QLabel *Label : Central->findChildren<QLabel *>())
@@ -223,9 +247,15 @@ void TMainForm::FixSize()
     ViewMenuItem->setTitle(QString::fromUtf8("Вид"));
     N2->setTitle(QString::fromUtf8("Справка"));
     setFixedSize(sizeHint());
+    // Place the controls now: the group box's title is elided to its width.
     layout()->activate();
-    for (const auto &[Control, Caption] : Design)
+    centralWidget()->layout()->activate();
+    // No caption takes more than twice its design room from its neighbours.
+    for (const auto &[Control, Caption] : Design) {
+        if (Control != SourceFileNameLabel && Control != InfoLabel)
+            Control->setMaximumWidth(2 * Control->width());
         Control->setProperty("text", QString());
+    }
     OutGroupBox->setTitle(QString());
     for (QMenu *Menu : {N1, ViewMenuItem, N2})
         Menu->setTitle(QString());
