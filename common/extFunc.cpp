@@ -22,27 +22,11 @@ int HexDigit(QChar C)
     return -1;
 }
 
-} // namespace
-
-std::optional<qint32> ReadInt32(QStringView Text)
+// Digits in the base; decimal must fit the signed range, hexadecimal may use all 32 bits.
+std::optional<qint32> ReadDigits(QStringView Text, int Base, bool Negative)
 {
-    bool Negative = false;
-    if (!Text.isEmpty() && (Text.front() == u'+' || Text.front() == u'-')) {
-        Negative = Text.front() == u'-';
-        Text = Text.mid(1);
-    }
-    int Base = 10;
-    if (Text.startsWith(u"0x", Qt::CaseInsensitive)) {
-        Base = 16;
-        Text = Text.mid(2);
-    } else if (!Text.isEmpty() && (Text.front() == u'$' || Text.front() == u'x' || Text.front() == u'X')) {
-        Base = 16;
-        Text = Text.mid(1);
-    }
     if (Text.isEmpty())
         return std::nullopt;
-
-    // Decimal must fit the signed range; hexadecimal may use all 32 bits.
     const qint64 Limit = Base == 16 ? 0xFFFFFFFFLL : (Negative ? 0x80000000LL : 0x7FFFFFFFLL);
     qint64 Value = 0;
     for (QChar C : Text) {
@@ -58,6 +42,31 @@ std::optional<qint32> ReadInt32(QStringView Text)
     return static_cast<qint32>(static_cast<quint32>(static_cast<quint64>(Value)));
 }
 
+bool TakeSign(QStringView &Text)
+{
+    const bool Negative = !Text.isEmpty() && Text.front() == u'-';
+    if (!Text.isEmpty() && (Text.front() == u'+' || Text.front() == u'-'))
+        Text = Text.mid(1);
+    return Negative;
+}
+
+} // namespace
+
+std::optional<qint32> ReadInt32(QStringView Text)
+{
+    const bool Negative = TakeSign(Text);
+    if (Text.startsWith(u"0x", Qt::CaseInsensitive))
+        return ReadDigits(Text.mid(2), 16, Negative);
+    if (!Text.isEmpty() && (Text.front() == u'$' || Text.front() == u'x' || Text.front() == u'X'))
+        return ReadDigits(Text.mid(1), 16, Negative);
+    return ReadDigits(Text, 10, Negative);
+}
+
+std::optional<qint32> ReadDecimalInt32(QStringView Text, bool AllowSign)
+{
+    const bool Negative = AllowSign && TakeSign(Text);
+    return ReadDigits(Text, 10, Negative);
+}
 
 QString FillTemplate(const QString &Template, const QString &Value1, const QString &Value2, const QString &Value3,
                      const QString &Value4)

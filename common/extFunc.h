@@ -27,4 +27,7 @@ QString GetTagValue(QString &Text, const QString &Tag, bool Remove);
 // digits behind "$", "x", "X", "0x" or "0X". Anything else is no number.
 std::optional<qint32> ReadInt32(QStringView Text);
 
+// A 32-bit whole number in decimal digits only; a sign in front only with AllowSign.
+std::optional<qint32> ReadDecimalInt32(QStringView Text, bool AllowSign);
+
 } // namespace rendolia

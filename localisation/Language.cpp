@@ -16,9 +16,37 @@ const QString LineBreak = QStringLiteral("\r\n");
 QString JoinLines(const QStringList &Lines)
 {
     QString Text;
+    qsizetype Size = 0;
     for (const QString &Line : Lines)
-        Text += Line + LineBreak;
+        Size += Line.size() + LineBreak.size();
+    Text.reserve(Size);
+    for (const QString &Line : Lines) {
+        Text += Line;
+        Text += LineBreak;
+    }
     return Text;
+}
+
+// Each "key=value" line once: the key is what stands before the line's first
+// "=", and the first line of a key wins.
+TSectionEntries IndexEntries(QStringView Text)
+{
+    TSectionEntries Entries;
+    qsizetype Start = 0;
+    while (Start < Text.size()) {
+        qsizetype End = Start;
+        while (End < Text.size() && Text[End] != u'\r' && Text[End] != u'\n')
+            ++End;
+        const QStringView Line = Text.mid(Start, End - Start);
+        const qsizetype Equals = Line.indexOf(u'=');
+        if (Equals >= 0) {
+            const QString Key = Line.left(Equals).toString();
+            if (!Entries.contains(Key))
+                Entries.insert(Key, Line.mid(Equals + 1).toString());
+        }
+        Start = End + 1;
+    }
+    return Entries;
 }
 
 QStringList SplitLines(const QString &Text)
@@ -72,45 +100,36 @@ bool TLanguage::LoadFile(const QString &FileName)
 
     QStringList Lines = DecodeLanguageFile(Bytes, FFallbackCodePage);
     StripComments(Lines);
+    const QString Text = JoinLines(Lines);
+    Lines.clear();
     bool Result = true;
-    Result &= ExtractSection(Lines, FMainMenu, QStringLiteral("MainMenu"));
-    Result &= ExtractSection(Lines, FMainForm, QStringLiteral("MainForm"));
-    Result &= ExtractSection(Lines, FGeneralMessages, QStringLiteral("GeneralMessages"));
+    Result &= ExtractSection(Text, FMainMenu, QStringLiteral("MainMenu"));
+    Result &= ExtractSection(Text, FMainForm, QStringLiteral("MainForm"));
+    Result &= ExtractSection(Text, FGeneralMessages, QStringLiteral("GeneralMessages"));
     return Result;
 }
 
-bool TLanguage::ExtractSection(const QStringList &Lines, QStringList &Target, const QString &Name)
+bool TLanguage::ExtractSection(QStringView Text, TSectionEntries &Target, const QString &Name)
 {
-    const QString Text = JoinLines(Lines);
     const QString Opening = u'<' + Name + u'>' + LineBreak;
     const qsizetype Open = Text.indexOf(Opening);
-    const qsizetype Close = Text.indexOf(QStringLiteral("</") + Name + u'>');
+    const qsizetype Close = Text.indexOf(QString(QStringLiteral("</") + Name + u'>'));
     const qsizetype First = Open + Opening.size();
     if (Open < 0 || First >= Close)
         return false;
-    Target = SplitLines(Text.mid(First, Close - First));
+    Target = IndexEntries(Text.mid(First, Close - First));
     return true;
-}
-
-QString TLanguage::FindValue(const QStringList &Section, const QString &Key)
-{
-    const QString Text = JoinLines(Section);
-    const qsizetype At = Text.indexOf(Key + u'=');
-    if (At < 0)
-        return QString();
-    const qsizetype Start = At + Key.size() + 1;
-    return Text.mid(Start, Text.indexOf(LineBreak, Start) - Start);
 }
 
 QString TLanguage::GetText(int Section, const QString &Key) const
 {
     switch (Section) {
     case MainMenuSection:
-        return FindValue(FMainMenu, Key);
+        return FMainMenu.value(Key);
     case MainFormSection:
-        return FindValue(FMainForm, Key);
+        return FMainForm.value(Key);
     case GeneralMessagesSection:
-        return FindValue(FGeneralMessages, Key);
+        return FGeneralMessages.value(Key);
     default:
         return QString();
     }

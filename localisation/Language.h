@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,9 @@ namespace rendolia {
 
 // The sections of a language file, by the numbers GetText takes.
 enum TLanguageSection : int { MainMenuSection = 1, MainFormSection = 2, GeneralMessagesSection = 3 };
+
+// The entries of one section, by key: indexed once when the file is loaded.
+using TSectionEntries = QHash<QString, QString>;
 
 // One loaded language file: three sections of "key=value" lines.
 class TLanguage final {
@@ -19,17 +23,17 @@ public:
     // nothing; a file that exists but cannot be read raises TRendoliaError.
     bool LoadFile(const QString &FileName);
 
-    // The value of Key in the numbered section; empty when there is none.
+    // The value of the first line of Key in the numbered section (the key is
+    // what stands before the line's first "="); empty when there is none.
     QString GetText(int Section, const QString &Key) const;
 
 private:
-    static bool ExtractSection(const QStringList &Lines, QStringList &Target, const QString &Name);
-    static QString FindValue(const QStringList &Section, const QString &Key);
+    static bool ExtractSection(QStringView Text, TSectionEntries &Target, const QString &Name);
 
     TCodePage FFallbackCodePage;
-    QStringList FMainMenu;
-    QStringList FMainForm;
-    QStringList FGeneralMessages;
+    TSectionEntries FMainMenu;
+    TSectionEntries FMainForm;
+    TSectionEntries FGeneralMessages;
 };
 
 // Decodes a language file by its byte-order mark (UTF-16 LE, UTF-16 BE, UTF-8),

@@ -5,12 +5,55 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
 
 namespace rendolia {
 
 namespace {
 
 const QString Organisation = QStringLiteral("Ombrix");
+
+#ifndef Q_OS_WIN
+enum class TFileKind { Missing, Regular, Other };
+
+// Followed through links: a dangling link, a device, a FIFO or a folder is
+// never opened, since reading a FIFO blocks and writing would replace the node.
+TFileKind KindOf(const QFileInfo &File)
+{
+    if (File.exists())
+        return File.isFile() ? TFileKind::Regular : TFileKind::Other;
+    return File.isSymLink() ? TFileKind::Other : TFileKind::Missing;
+}
+
+// A write replaces the file through a new file beside it (beside the link's
+// target for a link), and locks it through a file beside the name itself.
+bool CanStoreIn(const QFileInfo &File)
+{
+    if (!QFileInfo(File.absolutePath()).isWritable())
+        return false;
+    if (!File.exists())
+        return true;
+    const QFileInfo Target(File.canonicalFilePath());
+    return Target.isWritable() && QFileInfo(Target.absolutePath()).isWritable();
+}
+#endif
+
+// Only the product's own values: no values shared by the maker's products and
+// none from the system's folders.
+std::unique_ptr<QSettings> OpenStore(const QString &FileName, const QString &Product)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(FileName);
+    auto Store = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Organisation, Product);
+#else
+    Q_UNUSED(Product);
+    auto Store = std::make_unique<QSettings>(FileName, QSettings::IniFormat);
+#endif
+    Store->setFallbacksEnabled(false);
+    return Store;
+}
 
 } // namespace
 
@@ -20,10 +63,24 @@ TOmbrixRegistry::TOmbrixRegistry(const QString &ProductKey)
 {
 }
 
+QString TOmbrixRegistry::FileName() const
+{
+#ifdef Q_OS_WIN
+    return QString();
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + Organisation + u'/'
+           + FProductKey.mid(1) + QStringLiteral(".conf");
+#endif
+}
+
 QString TOmbrixRegistry::ReadValue(const QString &Name) const
 {
-    const QSettings Store(QSettings::NativeFormat, QSettings::UserScope, Organisation, FProductKey.mid(1));
-    const QVariant Value = Store.value(Name);
+#ifndef Q_OS_WIN
+    if (KindOf(QFileInfo(FileName())) == TFileKind::Other)
+        return QString();
+#endif
+    const auto Store = OpenStore(FileName(), FProductKey.mid(1));
+    const QVariant Value = Store->value(Name);
     switch (Value.typeId()) {
     case QMetaType::UnknownType:
         return QString();
@@ -41,19 +98,24 @@ QString TOmbrixRegistry::ReadValue(const QString &Name) const
 
 bool TOmbrixRegistry::WriteValue(const QString &Name, const QString &Value)
 {
-    QSettings Store(QSettings::NativeFormat, QSettings::UserScope, Organisation, FProductKey.mid(1));
-    const QFileInfo File(Store.fileName());
-    const bool Existed = File.exists();
+#ifndef Q_OS_WIN
+    // A file that cannot be opened for writing is a key that cannot be opened.
+    const QFileInfo File(FileName());
     if (!QDir().mkpath(File.absolutePath()))
         return false;
-    Store.setValue(Name, Value);
-    Store.sync();
-    if (Store.status() == QSettings::NoError)
-        return true;
-    // A file that cannot be parsed is a key that cannot be opened: it is left as it is.
-    if (!Existed || Store.status() == QSettings::FormatError)
+    if (KindOf(File) == TFileKind::Other || !CanStoreIn(File))
         return false;
-    throw TRendoliaError(QStringLiteral("Failed to set data for '%1'").arg(Name));
+#endif
+    const auto Store = OpenStore(FileName(), FProductKey.mid(1));
+    Store->setValue(Name, Value);
+    Store->sync();
+    // A file that cannot be parsed is a key that cannot be opened: it is left as it is.
+    if (Store->status() == QSettings::FormatError)
+        return false;
+    // The file could be opened, yet the value did not get there: a full disk.
+    if (Store->status() != QSettings::NoError)
+        throw TRendoliaError(QStringLiteral("Failed to set data for '%1'").arg(Name));
+    return true;
 }
 
 } // namespace rendolia

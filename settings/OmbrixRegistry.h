@@ -5,24 +5,27 @@
 namespace rendolia {
 
 // Named text values under one product's key of the maker, kept per user:
-// \Software\Ombrix\<Product>; on Linux ~/.config/Ombrix/<Product>.conf.
-// Nothing stays open between operations.
+// \Software\Ombrix\<Product>; on Linux $XDG_CONFIG_HOME/Ombrix/<Product>.conf,
+// and only that file. Nothing stays open between operations.
 class TOmbrixRegistry final {
 public:
     // ProductKey: "Rendolia", "Tugboat Fetch", ...; a leading backslash is optional.
     explicit TOmbrixRegistry(const QString &ProductKey);
 
-    // The value, or empty text when the key or the value is missing. A value of
-    // another type raises TRendoliaError "Invalid data type for '<Name>'".
+    // The value, or empty text when the key or the value is missing or the
+    // file is no regular file. A value of another type raises TRendoliaError "Invalid data type for '<Name>'".
     QString ReadValue(const QString &Name) const;
 
     // Stores the value, creating the key when needed. False when the key can
-    // neither be opened nor created; a store that fails after that raises
-    // TRendoliaError "Failed to set data for '<Name>'".
+    // neither be opened nor created (a file or folder the user cannot write, a
+    // name that is no regular file); a store that fails after that (a full
+    // disk) raises TRendoliaError "Failed to set data for '<Name>'".
     bool WriteValue(const QString &Name, const QString &Value);
 
     const QString &ProductKey() const { return FProductKey; }
     const QString &KeyPath() const { return FKeyPath; }
+    // The settings file; empty where the values live in the registry.
+    QString FileName() const;
 
 private:
     QString FProductKey;

@@ -105,7 +105,15 @@ private:
 // Points the per-user settings at a fresh folder for as long as it lives.
 class TSettingsSandbox {
 public:
-    TSettingsSandbox() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FDir.path()); }
+    TSettingsSandbox() : FFormer(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8()); }
+    ~TSettingsSandbox()
+    {
+        // A sandbox made before this one went away leaves the newer one in place.
+        if (qgetenv("XDG_CONFIG_HOME") == FDir.path().toUtf8())
+            qputenv("XDG_CONFIG_HOME", FFormer);
+    }
+    TSettingsSandbox(const TSettingsSandbox &) = delete;
+    TSettingsSandbox &operator=(const TSettingsSandbox &) = delete;
     QString ConfigFile(const QString &Product = QStringLiteral("Rendolia")) const
     {
         return FDir.path() + QStringLiteral("/Ombrix/") + Product + QStringLiteral(".conf");
@@ -128,6 +136,7 @@ public:
     }
 
 private:
+    QByteArray FFormer;
     QTemporaryDir FDir;
 };
 

@@ -6,7 +6,38 @@
 #include <QStringEncoder>
 #include <QtTest>
 
+#include <atomic>
+#include <cstddef>
+
 using namespace rendolia;
+
+// Every byte the program asks of the heap is counted (glibc), so that a test
+// can tell work that grows with the file's size without timing anything.
+namespace {
+std::atomic<std::size_t> HeapBytes{0};
+} // namespace
+
+extern "C" {
+void *__libc_malloc(std::size_t Size);
+void *__libc_calloc(std::size_t Count, std::size_t Size);
+void *__libc_realloc(void *Block, std::size_t Size);
+
+void *malloc(std::size_t Size)
+{
+    HeapBytes.fetch_add(Size, std::memory_order_relaxed);
+    return __libc_malloc(Size);
+}
+void *calloc(std::size_t Count, std::size_t Size)
+{
+    HeapBytes.fetch_add(Count * Size, std::memory_order_relaxed);
+    return __libc_calloc(Count, Size);
+}
+void *realloc(void *Block, std::size_t Size)
+{
+    HeapBytes.fetch_add(Size, std::memory_order_relaxed);
+    return __libc_realloc(Block, Size);
+}
+}
 
 namespace {
 
@@ -41,6 +72,7 @@ private slots:
     void MissingFileChangesNothing();
     void UnreadableFileRaises();
     void HostileFiles();
+    void LargeFileIsIndexedOnce();
     void FillTemplate_data();
     void FillTemplate();
 
@@ -142,8 +174,9 @@ void TestLanguage::Lookups_data()
     QTest::newRow("blank after = stays") << QByteArray("11010= File") << " File";
     QTest::newRow("empty value") << QByteArray("11010=") << "";
     QTest::newRow("first of two wins") << QByteArray("11010=One\n11010=Two") << "One";
-    QTest::newRow("longer key ending in the key wins first") << QByteArray("911010=Long\n11010=Short") << "Long";
-    QTest::newRow("value holding key= wins first") << QByteArray("11000=see 11010=odd\n11010=Right") << "odd";
+    QTest::newRow("a longer key is another key") << QByteArray("911010=Long\n11010=Short") << "Short";
+    QTest::newRow("key= inside a value is no entry") << QByteArray("11000=see 11010=odd\n11010=Right") << "Right";
+    QTest::newRow("key= inside a value only") << QByteArray("11000=see 11010=odd") << "";
     QTest::newRow("value up to line end") << QByteArray("11010=a=b c") << "a=b c";
     QTest::newRow("line without = is passed over") << QByteArray("garbage\n11010=File") << "File";
 }
@@ -250,6 +283,32 @@ void TestLanguage::HostileFiles()
     const TLoaded Long = Load("<MainMenu>\n11010=" + QByteArray(4 * 1024 * 1024, 'a') + "\n</MainMenu>\n");
     QCOMPARE(Long.Menu.size(), 4 * 1024 * 1024);
     QVERIFY(!Load(QByteArray()).Result);
+}
+
+void TestLanguage::LargeFileIsIndexedOnce()
+{
+    // Some 8 MB of entries that no one asks for, the real ones at the end.
+    QByteArray Bytes = "\xEF\xBB\xBF<MainMenu>\n11010=File\n</MainMenu>\n<GeneralMessages>\n13016=None\n"
+                       "</GeneralMessages>\n<MainForm>\n";
+    for (int I = 0; Bytes.size() < 8 * 1024 * 1024; ++I)
+        Bytes += QByteArray::number(100000 + I % 90000) + "=a value nobody reads, " + QByteArray::number(I) + '\n';
+    Bytes += "12014=Open\n12014=Later\n12071=Quality %1\n</MainForm>\n";
+    TLanguage Language;
+    QVERIFY(Language.LoadFile(Write(Bytes)));
+    QCOMPARE(Language.GetText(MainFormSection, QStringLiteral("100005")), QStringLiteral("a value nobody reads, 5"));
+
+    // A window's worth of lookups, twice: none of them may go through the section again.
+    const QStringList Keys = {QStringLiteral("11010"), QStringLiteral("12014"), QStringLiteral("12071"),
+                              QStringLiteral("13016"), QStringLiteral("12999")};
+    QStringList Texts;
+    Texts.reserve(100);
+    const std::size_t Before = HeapBytes.load();
+    for (int Round = 0; Round < 20; ++Round)
+        for (const QString &Key : Keys)
+            Texts << Language.GetText(Key.left(2).toInt() - 10, Key);
+    const std::size_t Used = HeapBytes.load() - Before;
+    QVERIFY2(Used < 64 * 1024, qPrintable(QStringLiteral("%1 bytes for 100 lookups").arg(Used)));
+    QCOMPARE(Texts.mid(0, 5), (QStringList{"File", "Open", "Quality %1", "None", ""}));
 }
 
 void TestLanguage::FillTemplate_data()

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +27,15 @@ private slots:
     void InitialState();
     void TextsComeFromTheLanguageFile();
     void MissingKeysGiveEmptyTexts();
+    void LongTextsKeepTheWindowsSize();
+    void DisabledGlyphsShow();
+    void ProgressBarOnTheButtonsLine();
+    void HintsArePlainText_data();
+    void HintsArePlainText();
+    void TypedSizeSurvivesASwitch_data();
+    void TypedSizeSurvivesASwitch();
+    void DialogFilters_data();
+    void DialogFilters();
     void SiteFollowsTheLanguageName_data();
     void SiteFollowsTheLanguageName();
     void ThreeGpLocksTheSize();
@@ -132,6 +143,163 @@ void TestMainForm::MissingKeysGiveEmptyTexts()
     QCOMPARE(F.QualityTrackBar->toolTip(), QString());
     // An empty prompt still counts as naming no file.
     QVERIFY(!F.OutGroupBox->isEnabled());
+}
+
+namespace {
+
+// The words a tool tip shows: Qt takes a text that looks like markup for markup.
+QString ShownHint(const QString &ToolTip)
+{
+    return Qt::mightBeRichText(ToolTip) ? QTextDocumentFragment::fromHtml(ToolTip).toPlainText() : ToolTip;
+}
+
+} // namespace
+
+void TestMainForm::LongTextsKeepTheWindowsSize()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    const QSize Size = FForm->size();
+    FForm.reset();
+
+    // Every caption 2000 characters long.
+    QByteArray File = "<MainMenu>\n";
+    const QByteArray Long = QByteArray("Long caption ").repeated(160).left(2000);
+    for (const char *Key : {"11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103"})
+        File += QByteArray(Key) + '=' + Long + '\n';
+    File += "</MainMenu>\n<MainForm>\n";
+    for (int Key = 12011; Key <= 12101; ++Key)
+        File += QByteArray::number(Key) + '=' + Long + '\n';
+    File += "</MainForm>\n<GeneralMessages>\n";
+    for (int Key = 13011; Key <= 13033; ++Key)
+        File += QByteArray::number(Key) + '=' + Long + '\n';
+    File += "</GeneralMessages>\n";
+    FFolder->WriteLanguage(QStringLiteral("English"), File);
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->ShowInfo(FForm->Message(MsgConverting));
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    QCOMPARE(FForm->ConvertBitBtn->text(), QString::fromLatin1(Long));
+    QCOMPARE(FForm->size(), Size);
+    // Every control lies inside the window, however long its text.
+    QWidget *Central = FForm->centralWidget();
+    const QRect Inside(QPoint(0, 0), Central->size());
+    for (QWidget *Control : Central->findChildren<QWidget *>()) {
+        if (!Control->isVisibleTo(Central) || Control->isWindow())
+            continue;
+        const QRect Place(Control->mapTo(Central, QPoint(0, 0)), Control->size());
+        QVERIFY2(Inside.contains(Place), qPrintable(Control->metaObject()->className() + QStringLiteral(" at %1,%2 %3x%4")
+                                                         .arg(Place.x()).arg(Place.y()).arg(Place.width()).arg(Place.height())));
+    }
+}
+
+void TestMainForm::DisabledGlyphsShow()
+{
+    // Alpha summed over a glyph: a disabled glyph must look lighter than its normal self.
+    const auto Ink = [](const QImage &Image) {
+        qint64 Sum = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X)
+                Sum += qAlpha(Image.pixel(X, Y));
+        return Sum;
+    };
+    const QList<QAbstractButton *> Buttons = {FForm->OpenBitBtn, FForm->OpenFileBitBtn, FForm->OpenFolderBitBtn,
+                                              FForm->ConvertBitBtn, FForm->StopConvBitBtn};
+    for (QAbstractButton *Button : Buttons) {
+        const QImage Normal = Button->icon().pixmap(16, 16, QIcon::Normal).toImage();
+        const QImage Disabled = Button->icon().pixmap(16, 16, QIcon::Disabled).toImage();
+        QVERIFY(Ink(Normal) > 0);
+        QVERIFY2(Ink(Disabled) * 2 < Ink(Normal), qPrintable(Button->objectName() + Button->text()));
+    }
+}
+
+void TestMainForm::ProgressBarOnTheButtonsLine()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    const auto Middle = [](QWidget *Control) { return Control->mapToGlobal(Control->rect().center()).y(); };
+    QCOMPARE(Middle(FForm->ProgressBar), Middle(FForm->ConvertBitBtn));
+    QCOMPARE(Middle(FForm->StopConvBitBtn), Middle(FForm->ConvertBitBtn));
+    // The status line stays above the bar.
+    QVERIFY(FForm->InfoLabel->mapToGlobal(QPoint(0, FForm->InfoLabel->height())).y()
+            <= FForm->ProgressBar->mapToGlobal(QPoint(0, 0)).y());
+}
+
+void TestMainForm::HintsArePlainText_data()
+{
+    QTest::addColumn<QString>("Hint");
+    QTest::newRow("placeholders in angle brackets") << "Size as <width>x<height>";
+    QTest::newRow("a tag") << "<b>Bold</b> words stay";
+    QTest::newRow("a paragraph tag first") << "<p>Format of the new file";
+    QTest::newRow("entity") << "Use &lt; and &amp; as typed";
+    QTest::newRow("comparison") << "1 < 2 and 3 > 2";
+    QTest::newRow("plain") << "Frame size of the new video";
+}
+
+void TestMainForm::HintsArePlainText()
+{
+    QFETCH(QString, Hint);
+    FForm.reset();
+    FFolder->WriteLanguage(QStringLiteral("English"), "<MainMenu>\n11010=File\n</MainMenu>\n<MainForm>\n12061="
+                                                          + Hint.toUtf8() + "\n12071=" + Hint.toUtf8()
+                                                          + " %1\n12091=" + Hint.toUtf8()
+                                                          + "\n</MainForm>\n<GeneralMessages>\n</GeneralMessages>\n");
+    FForm = MakeForm(*FFolder, FDesktop);
+    QCOMPARE(ShownHint(FForm->OutSizeComboBox->toolTip()), Hint);
+    QCOMPARE(ShownHint(FForm->OpenFolderBitBtn->toolTip()), Hint);
+    QCOMPARE(ShownHint(FForm->QualityTrackBar->toolTip()), Hint + QStringLiteral(" 8"));
+}
+
+void TestMainForm::TypedSizeSurvivesASwitch_data()
+{
+    QTest::addColumn<int>("Entry");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("typed over the first entry") << 0 << "1024x576" << "1024x576";
+    QTest::newRow("typed over another entry") << 4 << "1024x576" << "1024x576";
+    QTest::newRow("first entry as chosen") << 0 << "" << QString::fromUtf8("Исходный размер");
+    QTest::newRow("another entry as chosen") << 4 << "" << "640x480";
+}
+
+void TestMainForm::TypedSizeSurvivesASwitch()
+{
+    QFETCH(int, Entry);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Shown);
+    FForm->SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QComboBox *Size = FForm->OutSizeComboBox;
+    Size->setCurrentIndex(Entry);
+    if (!Typed.isEmpty()) {
+        Size->lineEdit()->selectAll();
+        QTest::keyClicks(Size->lineEdit(), Typed);
+    }
+    LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    QCOMPARE(FForm->LanguageName(), QStringLiteral("Russian"));
+    QCOMPARE(Size->currentText(), Shown);
+    QCOMPARE(Size->itemText(0), QString::fromUtf8("Исходный размер"));
+    QCOMPARE(FForm->ParseFrameSize(QString()), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
+}
+
+void TestMainForm::DialogFilters_data()
+{
+    QTest::addColumn<QString>("Filter");
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("source dialog") << TMainForm::SourceDialogFilter
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                      "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;All files (*)";
+    QTest::newRow("output dialog") << TMainForm::OutputDialogFilter
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                      "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;3GP (*.3gp);;MP3 (*.mp3);;All files (*)";
+    QTest::newRow("brackets inside a name stay") << "Clips (old) of mine|*.avi" << "Clips (old) of mine (*.avi)";
+}
+
+void TestMainForm::DialogFilters()
+{
+    QFETCH(QString, Filter);
+    QFETCH(QString, Expected);
+    QCOMPARE(QtFileFilter(Filter), Expected);
 }
 
 void TestMainForm::SiteFollowsTheLanguageName_data()

@@ -2,7 +2,19 @@
 #include "OmbrixRegistry.h"
 #include "WindowFixture.h"
 
+#include <QComboBox>
+#include <QSlider>
 #include <QtTest>
+
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace rendolia;
 using namespace rendolia::test;
@@ -19,7 +31,15 @@ private slots:
     void ProductsAreSeparate();
     void OtherTypeIsAnError();
     void UnwritableFolderIsNoKey();
-    void UnwritableFileFailsToSet();
+    void UnwritableFileIsNoKey_data();
+    void UnwritableFileIsNoKey();
+    void UnwritableFileShowsNoErrors();
+    void FullDiskFailsToSet();
+    void OnlyTheProductsOwnFile_data();
+    void OnlyTheProductsOwnFile();
+    void LinkToAFileIsWrittenThrough();
+    void NoRegularFileIsNeverOpened_data();
+    void NoRegularFileIsNeverOpened();
     void CorruptFile_data();
     void CorruptFile();
 
@@ -109,19 +129,283 @@ void TestSettings::UnwritableFolderIsNoKey()
     QCOMPARE(Store.ReadValue(QStringLiteral("IOutFormat")), QString());
 }
 
-void TestSettings::UnwritableFileFailsToSet()
+namespace {
+
+// Runs as a user who owns the given folders but nothing else, the way a user
+// meets a file they cannot write; root writes anything, so root steps down.
+class TAsPlainUser {
+public:
+    explicit TAsPlainUser(const QStringList &Folders)
+    {
+        if (geteuid() != 0)
+            return;
+        for (const QString &Folder : Folders) {
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), Folder});
+        }
+        FSwitched = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+    }
+    ~TAsPlainUser()
+    {
+        if (FSwitched && setresuid(0, 0, 0) == 0)
+            (void)setresgid(0, 0, 0);
+    }
+    TAsPlainUser(const TAsPlainUser &) = delete;
+    TAsPlainUser &operator=(const TAsPlainUser &) = delete;
+
+private:
+    bool FSwitched = false;
+};
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Catches every open of a FIFO; should the store open it for reading after
+// all, the guard writes into it so that the test ends instead of hanging.
+class TFifoWatch {
+public:
+    explicit TFifoWatch(const QString &Fifo) : FFifo(Fifo)
+    {
+        FNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        inotify_add_watch(FNotify, QFile::encodeName(Fifo).constData(), IN_OPEN);
+        FGuard = std::thread([this] {
+            std::unique_lock Lock(FMutex);
+            if (FDone.wait_for(Lock, std::chrono::seconds(20), [this] { return FFinished; }))
+                return;
+            const int Writer = ::open(QFile::encodeName(FFifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (Writer >= 0)
+                ::close(Writer);
+        });
+    }
+    ~TFifoWatch()
+    {
+        {
+            std::lock_guard Lock(FMutex);
+            FFinished = true;
+        }
+        FDone.notify_all();
+        FGuard.join();
+        ::close(FNotify);
+    }
+    TFifoWatch(const TFifoWatch &) = delete;
+    TFifoWatch &operator=(const TFifoWatch &) = delete;
+    bool Opened() const
+    {
+        char Buffer[4096];
+        return ::read(FNotify, Buffer, sizeof Buffer) > 0;
+    }
+
+private:
+    QString FFifo;
+    int FNotify = -1;
+    std::mutex FMutex;
+    std::condition_variable FDone;
+    bool FFinished = false;
+    std::thread FGuard;
+};
+
+struct TNodeId {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    mode_t Mode = 0;
+    dev_t Represents = 0;
+    bool operator==(const TNodeId &) const = default;
+};
+
+TNodeId NodeOf(const QString &Path)
+{
+    struct stat Info {};
+    if (::lstat(QFile::encodeName(Path).constData(), &Info) != 0)
+        return {};
+    return {Info.st_dev, Info.st_ino, Info.st_mode, Info.st_rdev};
+}
+
+} // namespace
+
+void TestSettings::UnwritableFileIsNoKey_data()
+{
+    QTest::addColumn<bool>("ReadOnlyFile");
+    QTest::addColumn<bool>("ReadOnlyFolder");
+    QTest::newRow("read-only file") << true << false;
+    QTest::newRow("read-only folder") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestSettings::UnwritableFileIsNoKey()
+{
+    QFETCH(bool, ReadOnlyFile);
+    QFETCH(bool, ReadOnlyFolder);
+    QVERIFY(TOmbrixRegistry(QStringLiteral("Rendolia")).WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("1")));
+    const QByteArray Before = ReadAll(FSandbox->ConfigFile());
+    TAsPlainUser User({FSandbox->Path()});
+    if (ReadOnlyFile)
+        QFile::setPermissions(FSandbox->ConfigFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (ReadOnlyFolder)
+        QFile::setPermissions(FSandbox->Path() + QStringLiteral("/Ombrix"),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+
+    TOmbrixRegistry Store(QStringLiteral("Rendolia"));
+    bool Written = true;
+    try {
+        Written = Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("2"));
+    } catch (const TRendoliaError &Error) {
+        QFAIL(qPrintable(Error.Text()));
+    }
+    QVERIFY(!Written);
+    QCOMPARE(Store.ReadValue(QStringLiteral("IOutFormat")), QStringLiteral("1"));
+    QCOMPARE(ReadAll(FSandbox->ConfigFile()), Before);
+    QFile::setPermissions(FSandbox->Path() + QStringLiteral("/Ombrix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestSettings::UnwritableFileShowsNoErrors()
+{
+    FSandbox->Set(QStringLiteral("IOutQuality"), QStringLiteral("3"));
+    FSandbox->Set(QStringLiteral("IOutSize"), QStringLiteral("640x480"));
+    const QByteArray Before = ReadAll(FSandbox->ConfigFile());
+    TProgramFolder Folder;
+    auto Desktop = std::make_shared<TRecordingDesktop>();
+    TAsPlainUser User({FSandbox->Path(), Folder.Path()});
+    QFile::setPermissions(FSandbox->ConfigFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+
+    auto Form = MakeForm(Folder, Desktop);
+    QCOMPARE(Form->QualityTrackBar->value(), 3);
+    QCOMPARE(Form->OutSizeComboBox->currentText(), QStringLiteral("640x480"));
+    Form->QualityTrackBar->setValue(5);
+    QVERIFY(Form->close());
+    QCOMPARE(Desktop->Errors, QStringList());
+    QCOMPARE(ReadAll(FSandbox->ConfigFile()), Before);
+}
+
+void TestSettings::FullDiskFailsToSet()
 {
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
-    QVERIFY(Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("1")));
-    // The key exists, but nothing can be stored in it any more.
-    QFile::remove(FSandbox->ConfigFile());
-    QDir().mkpath(FSandbox->ConfigFile());
+    QVERIFY(Store.WriteValue(QStringLiteral("IOutSize"), QStringLiteral("640x480")));
+    // The file and its folder can be written, but no byte fits: as on a full disk.
+    rlimit Former {};
+    getrlimit(RLIMIT_FSIZE, &Former);
+    const auto FormerSignal = signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Former;
+    Small.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &Small);
+    QString Raised;
     try {
-        Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("2"));
-        QFAIL("no error raised");
+        Store.WriteValue(QStringLiteral("IOutSize"), QString(4096, u'x'));
     } catch (const TRendoliaError &Error) {
-        QCOMPARE(Error.Text(), QStringLiteral("Failed to set data for 'IOutFormat'"));
+        Raised = Error.Text();
     }
+    setrlimit(RLIMIT_FSIZE, &Former);
+    signal(SIGXFSZ, FormerSignal);
+    QCOMPARE(Raised, QStringLiteral("Failed to set data for 'IOutSize'"));
+    QVERIFY(ReadAll(FSandbox->ConfigFile()).contains("IOutSize=640x480"));
+}
+
+void TestSettings::OnlyTheProductsOwnFile_data()
+{
+    QTest::addColumn<QString>("Where");
+    QTest::newRow("the maker's shared file") << "home:Ombrix.conf";
+    QTest::newRow("the system's folder") << "system:Ombrix/Tugboat Fetch.conf";
+    QTest::newRow("the system's shared file") << "system:Ombrix.conf";
+    QTest::newRow("the system's folder, no file of the user's") << "system-only:Ombrix/Tugboat Fetch.conf";
+}
+
+void TestSettings::OnlyTheProductsOwnFile()
+{
+    QFETCH(QString, Where);
+    QTemporaryDir System;
+    const QByteArray FormerDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", System.path().toUtf8());
+    const QString Folder = Where.startsWith(u"home") ? FSandbox->Path() : System.path();
+    const QString File = Folder + u'/' + Where.section(u':', 1);
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    QSettings(File, QSettings::IniFormat).setValue(QStringLiteral("ExeFile"), QStringLiteral("/opt/other/program"));
+    if (!Where.startsWith(u"system-only"))
+        TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).WriteValue(QStringLiteral("Version"), QStringLiteral("2"));
+
+    TOmbrixRegistry Store(QStringLiteral("Tugboat Fetch"));
+    const QString ExeFile = Store.ReadValue(QStringLiteral("ExeFile"));
+    const QString Version = Store.ReadValue(QStringLiteral("Version"));
+    qputenv("XDG_CONFIG_DIRS", FormerDirs);
+    QCOMPARE(ExeFile, QString());
+    QCOMPARE(Version, Where.startsWith(u"system-only") ? QString() : QStringLiteral("2"));
+}
+
+void TestSettings::LinkToAFileIsWrittenThrough()
+{
+    // As a dotfile manager keeps it: the file elsewhere, a link in its place.
+    QTemporaryDir Dotfiles;
+    const QString Target = Dotfiles.filePath(QStringLiteral("Rendolia.conf"));
+    Touch(Target, "[General]\nIOutQuality=4\n");
+    QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
+    QVERIFY(QFile::link(Target, FSandbox->ConfigFile()));
+
+    TOmbrixRegistry Store(QStringLiteral("Rendolia"));
+    QCOMPARE(Store.ReadValue(QStringLiteral("IOutQuality")), QStringLiteral("4"));
+    QVERIFY(Store.WriteValue(QStringLiteral("IOutQuality"), QStringLiteral("6")));
+    QCOMPARE(QFileInfo(FSandbox->ConfigFile()).symLinkTarget(), Target);
+    QCOMPARE(QSettings(Target, QSettings::IniFormat).value(QStringLiteral("IOutQuality")).toString(),
+             QStringLiteral("6"));
+}
+
+void TestSettings::NoRegularFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("Kind");
+    QTest::newRow("link to /dev/null") << "/dev/null";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a folder") << "link to folder";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestSettings::NoRegularFileIsNeverOpened()
+{
+    QFETCH(QString, Kind);
+    QTemporaryDir Elsewhere;
+    const QString Name = FSandbox->ConfigFile();
+    QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
+    QString Target = Kind;
+    if (Kind.contains(u"fifo")) {
+        Target = Kind == u"fifo" ? Name : Elsewhere.filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(Target).constData(), 0600), 0);
+    } else if (Kind.contains(u"folder")) {
+        Target = Kind == u"folder" ? Name : Elsewhere.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(Target));
+    } else if (Kind == u"dangling") {
+        Target = Elsewhere.filePath(QStringLiteral("gone.conf"));
+    }
+    if (Target != Name)
+        QVERIFY(QFile::link(Target, Name));
+    const TNodeId LinkBefore = NodeOf(Name);
+    const TNodeId TargetBefore = NodeOf(Target);
+
+    bool Written = true;
+    QString Read = QStringLiteral("?");
+    bool Opened = false;
+    {
+        std::unique_ptr<TFifoWatch> Watch;
+        if (Kind.contains(u"fifo"))
+            Watch = std::make_unique<TFifoWatch>(Target);
+        TOmbrixRegistry Store(QStringLiteral("Rendolia"));
+        try {
+            Read = Store.ReadValue(QStringLiteral("IOutQuality"));
+            Written = Store.WriteValue(QStringLiteral("IOutQuality"), QStringLiteral("6"));
+        } catch (const TRendoliaError &Error) {
+            QFAIL(qPrintable(Error.Text()));
+        }
+        Opened = Watch && Watch->Opened();
+    }
+    QVERIFY2(!Opened, "the FIFO was opened");
+    QCOMPARE(Read, QString());
+    QVERIFY(!Written);
+    QVERIFY(NodeOf(Name) == LinkBefore);
+    QVERIFY(NodeOf(Target) == TargetBefore);
+    if (Kind == u"dangling")
+        QVERIFY(!QFileInfo::exists(Target));
+    if (Kind.contains(u"folder"))
+        QVERIFY(QDir(Target).isEmpty());
 }
 
 void TestSettings::CorruptFile_data()
@@ -153,5 +437,5 @@ void TestSettings::CorruptFile()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+QTEST_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -50,6 +50,12 @@ public:
         qputenv("XDG_CONFIG_DIRS", (Root + QStringLiteral("/system-config")).toUtf8());
     }
     QString RecordFile() const { return FDir.path() + QStringLiteral("/record"); }
+    // The settings sandbox takes over the user's configuration folder: the
+    // default applications go with it.
+    void FollowConfigFolder(const QString &Folder) const
+    {
+        QFile::copy(FDir.path() + QStringLiteral("/config/mimeapps.list"), Folder + QStringLiteral("/mimeapps.list"));
+    }
     // Each argument the recorder got, in order.
     QStringList Received() const
     {
@@ -150,6 +156,7 @@ void TestShell::init()
 {
     FTemporaryDesktop->Forget();
     FSettings = std::make_unique<TSettingsSandbox>();
+    FTemporaryDesktop->FollowConfigFolder(FSettings->Path());
     FFolder = std::make_unique<TProgramFolder>();
     FFiles = std::make_unique<QTemporaryDir>();
     FDesktop = std::make_shared<TShellDesktop>();

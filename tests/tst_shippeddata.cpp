@@ -1,9 +1,12 @@
 // The data files the program ships: every language file must work with the
-// program's reader, and the sound cues must be short plain wave files.
+// program's reader and with the window's menus, and the sound cues must be
+// short plain wave files.
 #include "Language.h"
 #include "TextCatalogue.h"
+#include "WindowFixture.h"
 
 #include <QDir>
+#include <QMenuBar>
 #include <QtTest>
 
 using namespace rendolia;
@@ -26,6 +29,8 @@ private slots:
     void TheLanguagesShipped();
     void EachFile_data();
     void EachFile();
+    void AccessKeysDifferWithinAMenu_data();
+    void AccessKeysDifferWithinAMenu();
     void SoundCues_data();
     void SoundCues();
 };
@@ -71,6 +76,64 @@ void TestShippedData::EachFile()
     QVERIFY(!Language.GetText(MainFormSection, QStringLiteral("12062")).section(u' ', 0, 0).contains(u'x'));
 }
 
+namespace {
+
+// The access key of a caption: the character after a single "&".
+QString AccessKey(const QString &Caption)
+{
+    for (qsizetype I = 0; I + 1 < Caption.size(); ++I) {
+        if (Caption[I] != u'&')
+            continue;
+        if (Caption[I + 1] != u'&')
+            return QString(Caption[I + 1]).toCaseFolded();
+        ++I;
+    }
+    return QString();
+}
+
+// Every menu of the window, the menu bar first, as the user opens them.
+void CheckMenu(const QString &Name, const QList<QAction *> &Items)
+{
+    QHash<QString, QString> Taken;
+    for (QAction *Item : Items) {
+        if (Item->isSeparator())
+            continue;
+        const QString Key = AccessKey(Item->text());
+        if (!Key.isEmpty()) {
+            QVERIFY2(!Taken.contains(Key), qPrintable(QStringLiteral("%1: \"%2\" and \"%3\" share \"%4\"")
+                                                         .arg(Name, Taken.value(Key), Item->text(), Key)));
+            Taken.insert(Key, Item->text());
+        }
+        if (Item->menu())
+            CheckMenu(Item->text(), Item->menu()->actions());
+    }
+}
+
+} // namespace
+
+void TestShippedData::AccessKeysDifferWithinAMenu_data()
+{
+    QTest::addColumn<QString>("Name");
+    for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
+        QTest::newRow(File.toUtf8().constData()) << QFileInfo(File).completeBaseName();
+}
+
+void TestShippedData::AccessKeysDifferWithinAMenu()
+{
+    QFETCH(QString, Name);
+    test::TSettingsSandbox Settings;
+    QStringList Languages;
+    for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
+        Languages << QFileInfo(File).completeBaseName();
+    test::TProgramFolder Folder(Languages);
+    auto Desktop = std::make_shared<test::TRecordingDesktop>();
+    auto Form = test::MakeForm(Folder, Desktop);
+    test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
+    QCOMPARE(Form->LanguageName(), Name);
+    CheckMenu(QStringLiteral("menu bar"), Form->menuBar()->actions());
+    QVERIFY(Desktop->Errors.isEmpty());
+}
+
 void TestShippedData::SoundCues_data()
 {
     QTest::addColumn<QString>("Name");
@@ -96,5 +159,5 @@ void TestShippedData::SoundCues()
     QVERIFY2(Seconds > 0.2 && Seconds < 2.0, "a cue is short");
 }
 
-QTEST_APPLESS_MAIN(TestShippedData)
+QTEST_MAIN(TestShippedData)
 #include "tst_shippeddata.moc"

@@ -61,6 +61,8 @@ private slots:
     void TypingSourceLeavesOutput();
     void LanguageAtStart_data();
     void LanguageAtStart();
+    void PickedLanguageSurvivesARestart_data();
+    void PickedLanguageSurvivesARestart();
     void PickingALanguage();
     void PickingAVanishedLanguage();
     void LanguageMenuNeedsTwoFiles();
@@ -122,6 +124,8 @@ void TestStartup::StoredChoices_data()
     QTest::newRow("format outside the list") << "12" << "8" << "1" << -1 << 8 << true;
     QTest::newRow("format -1") << "-1" << "8" << "1" << -1 << 8 << true;
     QTest::newRow("huge numbers") << "99999999999" << "99999999999" << "0" << 0 << 8 << false;
+    QTest::newRow("hexadecimal is no number") << "$2" << "0xA" << "0x0" << 0 << 8 << true;
+    QTest::newRow("sign in front") << "+2" << "+3" << "-0" << 2 << 3 << false;
 }
 
 void TestStartup::StoredChoices()
@@ -303,6 +307,12 @@ void TestStartup::DropRule()
     auto Form = Start();
     const QString Path = Touch(FFolder->File(Name));
     Form->OutVideoFileBEdit->setText(QStringLiteral("/old/output.avi"));
+    // The cursor tells during the drag whether the drop will be taken.
+    QMimeData Data;
+    Data.setUrls({QUrl::fromLocalFile(Path)});
+    QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form->SourceFilenameEdit, &Enter);
+    QCOMPARE(Enter.isAccepted(), Accepted);
     emit Form->SourceFilenameEdit->OnDropFile(Path, QPoint(3, 4));
     if (!Accepted) {
         QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
@@ -384,11 +394,16 @@ void TestStartup::LanguageAtStart_data()
 
     QTest::newRow("English system") << "" << "" << "English" << "1" << "English";
     QTest::newRow("Russian system") << "" << "" << "Russian" << "7" << "Russian";
-    QTest::newRow("stored German") << "German" << "" << "Russian" << "7" << "English";
-    QTest::newRow("stored Ukrainian") << "Ukrainian" << "" << "English" << "1" << "Russian";
+    QTest::newRow("stored German, its file there") << "German" << "" << "Russian" << "7" << "German";
+    QTest::newRow("stored Ukrainian, no file") << "Ukrainian" << "" << "English" << "1" << "Russian";
+    QTest::newRow("stored French, no file") << "French" << "" << "Russian" << "7" << "English";
+    QTest::newRow("stored name in other letter case") << "german" << "" << "English" << "1" << "English";
+    QTest::newRow("stored name outside the folder") << "../Languages/German" << "" << "English" << "1" << "English";
     QTest::newRow("installer French") << "" << "French" << "Russian" << "7" << "English";
+    QTest::newRow("installer German, its file there") << "" << "German" << "Russian" << "7" << "English";
     QTest::newRow("installer English passed over") << "" << "English" << "Russian" << "7" << "Russian";
     QTest::newRow("Ukrainian by country") << "" << "" << "Klingon" << "380" << "Russian";
+    QTest::newRow("German system") << "" << "" << "German" << "49" << "English";
 }
 
 void TestStartup::LanguageAtStart()
@@ -398,20 +413,50 @@ void TestStartup::LanguageAtStart()
     QFETCH(QString, SystemLanguage);
     QFETCH(QString, Country);
     QFETCH(QString, Started);
-    FFolder->WriteLanguage(QStringLiteral("German"), "<MainMenu>\n</MainMenu>\n");
+    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "German", "Russian"});
     if (!Stored.isEmpty())
         FSettings->Set(QStringLiteral("Language"), Stored);
     if (!Install.isEmpty())
         FSettings->Set(QStringLiteral("InstallLanguage"), Install);
     auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
     QCOMPARE(Form->LanguageName(), Started);
-    QCOMPARE(Form->ConvertBitBtn->text(),
-             Started == u"Russian" ? QString::fromUtf8("Конвертировать") : QStringLiteral("Convert"));
+    const QHash<QString, QString> Convert = {{"English", "Convert"},
+                                             {"German", "Konvertieren"},
+                                             {"Russian", QString::fromUtf8("Конвертировать")}};
+    QCOMPARE(Form->ConvertBitBtn->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
     QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "German", "Russian"}));
     emit Form->ViewMenuItem->aboutToShow();
     QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
+}
+
+void TestStartup::PickedLanguageSurvivesARestart_data()
+{
+    QTest::addColumn<QString>("Picked");
+    QTest::addColumn<QString>("Open");
+    QTest::newRow("German") << "German" << QString::fromUtf8("Öffnen");
+    QTest::newRow("French") << "French" << "Ouvrir";
+    QTest::newRow("Spanish") << "Spanish" << "Abrir";
+    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Відкрити");
+}
+
+void TestStartup::PickedLanguageSurvivesARestart()
+{
+    QFETCH(QString, Picked);
+    QFETCH(QString, Open);
+    FFolder = std::make_unique<TProgramFolder>(
+        QStringList{"English", "French", "German", "Russian", "Spanish", "Ukrainian"});
+    {
+        auto Form = Start();
+        LanguageItem(Form->LanguageMenuItem, Picked)->trigger();
+        QVERIFY(Form->close());
+    }
+    auto Form = Start();
+    QCOMPARE(Form->LanguageName(), Picked);
+    QCOMPARE(Form->OpenBitBtn->text(), Open);
+    emit Form->ViewMenuItem->aboutToShow();
+    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Picked});
 }
 
 void TestStartup::PickingALanguage()

@@ -245,6 +245,11 @@ void TestUpdate::Versions_data()
     QTest::newRow("2") << "2" << -1;
     QTest::newRow("0.1.1.11.3") << "0.1.1.11.3" << -1;
     QTest::newRow("letters") << "a.b.c.d" << -1;
+    QTest::newRow("hexadecimal 0x part") << "0xC.0.0.0" << -1;
+    QTest::newRow("hexadecimal $ part") << "$1.0.0.0" << -1;
+    QTest::newRow("signed rest") << "0.1.1.+12" << -1;
+    QTest::newRow("negative part") << "0.-1.0.0" << -1;
+    QTest::newRow("blank in a part") << "0.1.1. 12" << -1;
 }
 
 void TestUpdate::Versions()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSoundEffect>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace rendolia {
@@ -107,16 +108,18 @@ QString QtFileFilter(const QString &Filter)
         for (QString &Pattern : Patterns)
             if (Pattern == u"*.*")
                 Pattern = QStringLiteral("*"); // all files, also those without a dot
-        Entries << Parts[I] + QStringLiteral(" (") + Patterns.join(u' ') + u')';
+        // The dialog shows the patterns itself: a list in the description would show twice.
+        QString Description = Parts[I].trimmed();
+        if (Description.endsWith(u')') && Description.lastIndexOf(QStringLiteral(" (")) > 0)
+            Description.truncate(Description.lastIndexOf(QStringLiteral(" (")));
+        Entries << Description + QStringLiteral(" (") + Patterns.join(u' ') + u')';
     }
     return Entries.join(QStringLiteral(";;"));
 }
 
 QString PlainToolTip(const QString &Text)
 {
-    if (Text.isEmpty())
-        return Text;
-    return QStringLiteral("<p style=\"white-space:pre\">") + Text.toHtmlEscaped() + QStringLiteral("</p>");
+    return Qt::mightBeRichText(Text) ? Qt::convertFromPlainText(Text, Qt::WhiteSpaceNormal) : Text;
 }
 
 } // namespace rendolia

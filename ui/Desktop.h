@@ -77,7 +77,8 @@ void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
 // The message of Open With where the desktop offers no chooser.
 QString NoApplicationMessage(const QString &FileName);
 
-// "Description|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...".
+// "Description (a, b)|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...",
+// one pattern list per entry.
 QString QtFileFilter(const QString &Filter);
 
 // A tool tip that shows the text as it stands, never as markup.

@@ -38,7 +38,8 @@ void TssDropFileEdit::dragEnterEvent(QDragEnterEvent *Event)
 
 void TssDropFileEdit::dragMoveEvent(QDragMoveEvent *Event)
 {
-    if (FAcceptFile && !DroppedFile(Event->mimeData()).isEmpty())
+    const QString FileName = FAcceptFile ? DroppedFile(Event->mimeData()) : QString();
+    if (!FileName.isEmpty() && (!FFileCheck || FFileCheck(FileName)))
         Event->acceptProposedAction();
     else
         Event->ignore();

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPoint>
 
+#include <functional>
+
 class QMimeData;
 
 namespace rendolia {
@@ -17,6 +19,10 @@ public:
     bool AcceptFile() const { return FAcceptFile; }
     void SetAcceptFile(bool Accept);
 
+    // Which files the owner takes, judged while they are dragged over the box,
+    // so that the cursor already tells; every file when none is set.
+    void SetFileCheck(std::function<bool(const QString &)> Check) { FFileCheck = std::move(Check); }
+
     // The full path when the data is exactly one local file, else empty text.
     static QString DroppedFile(const QMimeData *Data);
 
@@ -30,6 +36,7 @@ protected:
 
 private:
     bool FAcceptFile = true;
+    std::function<bool(const QString &)> FFileCheck;
 };
 
 } // namespace rendolia

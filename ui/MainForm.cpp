@@ -5,6 +5,7 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "ElidedText.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
 #include "extFunc.h"
@@ -20,10 +21,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +59,34 @@ const QStringList SizeItems = {QString(),
                                QStringLiteral("1280x720"),
                                QStringLiteral("1920x1080")};
 
+// Hints are plain text: a text that would read as markup is shown as it stands.
+void SetHint(QWidget *Control, const QString &Text)
+{
+    Control->setToolTip(PlainToolTip(Text));
+}
+
+// A glyph with a second, faded look for a disabled button: the style's own
+// grey version of a light glyph looks the same as the glyph itself.
+QIcon TwoStateIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
+{
+    const QIcon Source = Style->standardIcon(Glyph);
+    QIcon Icon;
+    for (const int Side : {16, 22, 32}) {
+        const QPixmap Normal = Source.pixmap(Side, Side);
+        QPixmap Faded(Normal.size());
+        Faded.setDevicePixelRatio(Normal.devicePixelRatio());
+        Faded.fill(Qt::transparent);
+        QPainter Painter(&Faded);
+        Painter.setOpacity(0.3);
+        QStyleOption Option;
+        Painter.drawPixmap(0, 0, Style->generatedIconPixmap(QIcon::Disabled, Normal, &Option));
+        Painter.end();
+        Icon.addPixmap(Normal, QIcon::Normal);
+        Icon.addPixmap(Faded, QIcon::Disabled);
+    }
+    return Icon;
+}
+
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
     auto *Button = new QToolButton(Parent);
@@ -77,6 +108,7 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 
     CreateControls();
     CreateMenus();
+    FixSize();
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     FormCreate(Options);
@@ -90,51 +122,54 @@ void TMainForm::CreateControls()
     setCentralWidget(Central);
     Central->setMinimumSize(477, 222);
 
-    SourceFileNameLabel = new QLabel(Central);
+    SourceFileNameLabel = new TElidedLabel(Central);
     SourceFilenameEdit = new TssDropFileEdit(Central);
     SourceFilenameEdit->SetAcceptFile(true);
-    OpenBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QString(), Central);
+    SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
+    OpenBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 
     OutGroupBox = new QGroupBox(Central);
-    OutFormatLabel = new QLabel(OutGroupBox);
+    OutFormatLabel = new TElidedLabel(OutGroupBox);
     OutFormatComboBox = new QComboBox(OutGroupBox);
     OutFormatComboBox->addItems(FormatItems);
     OutFormatComboBox->setCurrentIndex(0);
-    OutSizeLabel = new QLabel(OutGroupBox);
+    OutSizeLabel = new TElidedLabel(OutGroupBox);
     OutSizeComboBox = new QComboBox(OutGroupBox);
     OutSizeComboBox->setEditable(true);
     OutSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     OutSizeComboBox->addItems(SizeItems);
     OutSizeComboBox->setCurrentIndex(0);
     OutSizeComboBox->setMinimumContentsLength(14);
-    QualityLabel = new QLabel(OutGroupBox);
-    LowQLabel = new QLabel(OutGroupBox);
-    HiQLabel = new QLabel(OutGroupBox);
+    // As wide as fourteen letters, whatever the first entry's text.
+    OutSizeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QualityLabel = new TElidedLabel(OutGroupBox);
+    LowQLabel = new TElidedLabel(OutGroupBox);
+    HiQLabel = new TElidedLabel(OutGroupBox);
     QualityTrackBar = new QSlider(Qt::Horizontal, OutGroupBox);
     QualityTrackBar->setRange(MinQuality, MaxQuality);
     QualityTrackBar->setPageStep(1);
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
     QualityTrackBar->setValue(DefaultQuality);
-    OutFileLabel = new QLabel(OutGroupBox);
+    OutFileLabel = new TElidedLabel(OutGroupBox);
     OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
     OpenOutSpeedButton->setText(QStringLiteral("..."));
     OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
     OutVideoFileBEdit->SetAcceptFile(false);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_FileIcon));
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_FileIcon));
+    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_DirOpenIcon));
     for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
         Flat->setAutoRaise(true);
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaStop), QString(), Central);
     StopConvBitBtn->setAutoDefault(true);
-    InfoLabel = new QLabel(Central);
+    InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
     QFont Bold = InfoLabel->font();
     Bold.setBold(true);
@@ -171,13 +206,13 @@ void TMainForm::CreateControls()
     Group->addLayout(SecondRow);
     Group->addLayout(ThirdRow);
 
-    auto *Status = new QVBoxLayout;
-    Status->addWidget(InfoLabel);
-    Status->addWidget(ProgressBar);
-    auto *BottomRow = new QHBoxLayout;
-    BottomRow->addWidget(ConvertBitBtn);
-    BottomRow->addWidget(StopConvBitBtn);
-    BottomRow->addLayout(Status, 1);
+    // The status line above the progress bar; the bar on one line with Convert and Stop.
+    auto *BottomRow = new QGridLayout;
+    BottomRow->addWidget(InfoLabel, 0, 2);
+    BottomRow->addWidget(ConvertBitBtn, 1, 0);
+    BottomRow->addWidget(StopConvBitBtn, 1, 1);
+    BottomRow->addWidget(ProgressBar, 1, 2);
+    BottomRow->setColumnStretch(2, 1);
 
     // Texts from language files are shown as they stand, never as markup.
     for (QLabel *Label : Central->findChildren<QLabel *>())
@@ -187,8 +222,6 @@ void TMainForm::CreateControls()
     Main->addLayout(SourceRow);
     Main->addWidget(OutGroupBox);
     Main->addLayout(BottomRow);
-    // Fixed size: the window takes the size its content needs and no other.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
@@ -197,6 +230,36 @@ void TMainForm::CreateControls()
     setTabOrder(OutVideoFileBEdit, ConvertBitBtn);
     setTabOrder(ConvertBitBtn, StopConvBitBtn);
     setTabOrder(StopConvBitBtn, SourceFilenameEdit);
+}
+
+void TMainForm::FixSize()
+{
+    // One size: what the window needs with its design captions. The texts of
+    // a language file never change it; a longer text is elided to its place.
+    const std::pair<QWidget *, const char *> Design[] = {
+        {SourceFileNameLabel, "Файл для конвертирования:"}, {OpenBitBtn, "Открыть"},
+        {OutFormatLabel, "Формат:"}, {OutSizeLabel, "Размер:"}, {QualityLabel, "Качество:"},
+        {LowQLabel, "низкое"}, {HiQLabel, "высокое"}, {OutFileLabel, "Файл:"},
+        {ConvertBitBtn, "Конвертировать"}, {StopConvBitBtn, "Отменить"}, {InfoLabel, "Конвертировать"}};
+    for (const auto &[Control, Caption] : Design)
+        Control->setProperty("text", QString::fromUtf8(Caption));
+    OutGroupBox->setTitle(QString::fromUtf8("Конвертировать видео в"));
+    N1->setTitle(QString::fromUtf8("Файл"));
+    ViewMenuItem->setTitle(QString::fromUtf8("Вид"));
+    N2->setTitle(QString::fromUtf8("Справка"));
+    setFixedSize(sizeHint());
+    // Place the controls now: the group box's title is elided to its width.
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    // No caption takes more than twice its design room from its neighbours.
+    for (const auto &[Control, Caption] : Design) {
+        if (Control != SourceFileNameLabel && Control != InfoLabel)
+            Control->setMaximumWidth(2 * Control->width());
+        Control->setProperty("text", QString());
+    }
+    OutGroupBox->setTitle(QString());
+    for (QMenu *Menu : {N1, ViewMenuItem, N2})
+        Menu->setTitle(QString());
 }
 
 void TMainForm::CreateMenus()
@@ -301,26 +364,33 @@ void TMainForm::ApplyLanguage()
     const QString SourcePrompt = Form("12012");
     if (!QFileInfo(SourceFilenameEdit->text()).isFile())
         SourceFilenameEdit->setText(SourcePrompt);
-    SourceFilenameEdit->setToolTip(SourcePrompt);
+    SetHint(SourceFilenameEdit, SourcePrompt);
     FSourceDialogTitle = Form("12013");
     OpenBitBtn->setText(Form("12014"));
-    OpenBitBtn->setToolTip(Form("12015"));
-    OutGroupBox->setTitle(Form("12050"));
+    SetHint(OpenBitBtn, Form("12015"));
+    OutGroupBox->setTitle(
+        OutGroupBox->fontMetrics().elidedText(Form("12050"), Qt::ElideRight, OutGroupBox->width() - 2 * OutGroupBox->fontMetrics().height()));
     OutFormatLabel->setText(Form("12051"));
-    OutFormatComboBox->setToolTip(Form("12052"));
+    SetHint(OutFormatComboBox, Form("12052"));
     OutSizeLabel->setText(Form("12060"));
-    OutSizeComboBox->setToolTip(Form("12061"));
+    SetHint(OutSizeComboBox, Form("12061"));
+    // A size the user typed stays, over the first entry as over any other.
+    const int SizeIndex = OutSizeComboBox->currentIndex();
+    const QString SizeText = OutSizeComboBox->currentText();
+    const bool SizeTyped = SizeIndex < 0 ? !SizeText.isEmpty() : SizeText != OutSizeComboBox->itemText(SizeIndex);
     OutSizeComboBox->setItemText(0, Form("12062"));
     if (OutSizeComboBox->currentIndex() < 0)
         OutSizeComboBox->setCurrentIndex(0);
+    if (SizeTyped)
+        OutSizeComboBox->setEditText(SizeText);
     QualityLabel->setText(Form("12070"));
     LowQLabel->setText(Form("12072"));
     HiQLabel->setText(Form("12073"));
     OutFileLabel->setText(Form("12080"));
-    OutVideoFileBEdit->setToolTip(Form("12081"));
-    OpenOutSpeedButton->setToolTip(Form("12082"));
-    OpenFileBitBtn->setToolTip(Form("12090"));
-    OpenFolderBitBtn->setToolTip(Form("12091"));
+    SetHint(OutVideoFileBEdit, Form("12081"));
+    SetHint(OpenOutSpeedButton, Form("12082"));
+    SetHint(OpenFileBitBtn, Form("12090"));
+    SetHint(OpenFolderBitBtn, Form("12091"));
     ConvertBitBtn->setText(Form("12100"));
     StopConvBitBtn->setText(Form("12101"));
 
@@ -330,7 +400,7 @@ void TMainForm::ApplyLanguage()
 
 void TMainForm::QualityTrackBarChange()
 {
-    QualityTrackBar->setToolTip(FillTemplate(Message(MsgQualityHint), QString::number(QualityTrackBar->value())));
+    SetHint(QualityTrackBar, FillTemplate(Message(MsgQualityHint), QString::number(QualityTrackBar->value())));
 }
 
 // --- Window commands -------------------------------------------------------

@@ -63,6 +63,8 @@ public:
     void UpdateCaption();
     void ShowInfo(const QString &Text);
     static qint64 FileSize64(const QString &Path);
+    // Whether the source file dialog offers such a file: only those may be dropped.
+    static bool SourceDialogOffers(const QString &FileName);
 
     // Texts and languages.
     void ApplyLanguage();
@@ -164,6 +166,7 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void FixSize();
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
     void FormClose();

@@ -30,7 +30,7 @@ const QString SoundValue = QStringLiteral("SoundEnabled");
 
 int ReadInteger(const QString &Text, int Default)
 {
-    return ReadInt32(Text).value_or(Default);
+    return ReadDecimalInt32(Text, true).value_or(Default);
 }
 
 } // namespace
@@ -118,12 +118,16 @@ void TMainForm::OpenBitBtnClick()
     SourceFilenameEditChange();
 }
 
+bool TMainForm::SourceDialogOffers(const QString &FileName)
+{
+    // The patterns are compared as written.
+    return SourceDialogFilter.contains(u'*' + ExtensionOf(FileName), Qt::CaseSensitive);
+}
+
 void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
 {
     Q_UNUSED(DropPoint);
-    // Only files the Open dialog would offer; the patterns are compared as written.
-    const QString Pattern = u'*' + ExtensionOf(FileName);
-    if (!SourceDialogFilter.contains(Pattern, Qt::CaseSensitive))
+    if (!SourceDialogOffers(FileName))
         return;
     SourceFilenameEdit->setText(FileName);
     OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
@@ -141,7 +145,15 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     FLanguage = std::make_unique<TLanguage>(Options.CodePage);
     QString Stored;
     Guarded([this, &Stored] { Stored = FSettings->ReadValue(LanguageValue); });
-    FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
+    // A language the user picked comes back as picked while its file is there;
+    // a default from the installer or the system, and a choice whose file has
+    // gone, are reduced to the two languages every installation has.
+    QStringList Languages;
+    ListLanguages(&Languages);
+    if (Languages.contains(Stored) && QFileInfo(LanguageFile(Stored)).isFile())
+        FLanguageName = Stored;
+    else
+        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
     BuildLanguageMenu();
 }

@@ -29,8 +29,8 @@ std::optional<bool> IsNewerVersion(const QString &Offered, const QString &Runnin
     QString A = Offered;
     QString B = Running;
     for (int Step = 0; Step < 2; ++Step) {
-        const auto PartA = ReadInt32(Head(A));
-        const auto PartB = ReadInt32(Head(B));
+        const auto PartA = ReadDecimalInt32(Head(A), false);
+        const auto PartB = ReadDecimalInt32(Head(B), false);
         if (!PartA || !PartB)
             return std::nullopt;
         // After the second part, the third is dropped unread.
@@ -39,8 +39,8 @@ std::optional<bool> IsNewerVersion(const QString &Offered, const QString &Runnin
         if (*PartA != *PartB)
             return *PartA > *PartB;
     }
-    const auto RestA = ReadInt32(A);
-    const auto RestB = ReadInt32(B);
+    const auto RestA = ReadDecimalInt32(A, false);
+    const auto RestB = ReadDecimalInt32(B, false);
     if (!RestA || !RestB)
         return std::nullopt;
     return *RestA > *RestB;
