@@ -1,6 +1,7 @@
 // The main window: its controls, menus and wiring, its texts, and its commands.
 #include "MainForm.h"
 
+#include "ApplicationIcon.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
@@ -77,7 +78,10 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     CreateMenus();
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
+    setWindowIcon(ApplicationIcon());
     FormCreate(Options);
+    // The window opens at the first stop of its Tab order.
+    OpenBitBtn->setFocus(Qt::OtherFocusReason);
 }
 
 TMainForm::~TMainForm() = default;
@@ -187,6 +191,13 @@ void TMainForm::CreateControls()
     Main->addLayout(BottomRow);
     // Fixed size: the window takes the size its content needs and no other.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Screen readers announce each box by the label beside it.
+    SourceFileNameLabel->setBuddy(SourceFilenameEdit);
+    OutFormatLabel->setBuddy(OutFormatComboBox);
+    OutSizeLabel->setBuddy(OutSizeComboBox);
+    QualityLabel->setBuddy(QualityTrackBar);
+    OutFileLabel->setBuddy(OutVideoFileBEdit);
 
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
@@ -310,6 +321,9 @@ void TMainForm::ApplyLanguage()
     OpenOutSpeedButton->setToolTip(Form("12082"));
     OpenFileBitBtn->setToolTip(Form("12090"));
     OpenFolderBitBtn->setToolTip(Form("12091"));
+    // Buttons without a caption are announced by their hint.
+    for (QToolButton *Button : {OpenOutSpeedButton, OpenFileBitBtn, OpenFolderBitBtn})
+        Button->setAccessibleName(Button->toolTip());
     ConvertBitBtn->setText(Form("12100"));
     StopConvBitBtn->setText(Form("12101"));
 
