@@ -43,7 +43,7 @@ TToolRun Run(const QString &Program, const QStringList &Arguments,
     if (!KeepOutput)
         Process.setStandardOutputFile(QProcess::nullDevice());
     Process.start(Program, Arguments);
-    if (!Process.waitForFinished(300000)) {
+    if (!Process.waitForFinished(240000)) {
         Process.kill();
         Process.waitForFinished();
         return {-1, Program + QStringLiteral(": ") + Process.errorString()};
@@ -171,6 +171,7 @@ private slots:
 private:
     QString Installed(const QString &Relative) const { return FDestDir.path() + QStringLiteral("/usr/") + Relative; }
     QString ProgramDir() const { return Installed(QStringLiteral("lib/rendolia/")); }
+    QString DesktopFile() const { return Installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")); }
     QString InstalledEnglish() const { return ProgramDir() + QStringLiteral("Languages/English.lng"); }
     QProcessEnvironment ProgramEnvironment(const QString &ConfigHome, const QString &Locale) const;
 
@@ -307,13 +308,15 @@ void TestInstall::Icons()
     QCOMPARE(Form->windowIcon().pixmap(QSize(Size, Size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
              Image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
-    const QString Scalable = Installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg"));
+    const QString Scalable =
+        Installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg"));
     QCOMPARE(QMimeDatabase().mimeTypeForFile(Scalable, QMimeDatabase::MatchContent).name(), QStringLiteral("image/svg+xml"));
 }
 
 void TestInstall::ManualPage()
 {
-    const TToolRun Page = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), Installed(QStringLiteral("share/man/man1/rendolia.1.gz"))});
+    const TToolRun Page =
+        Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), Installed(QStringLiteral("share/man/man1/rendolia.1.gz"))});
     QCOMPARE(Page.ExitCode, 0);
     const QString Header = Page.Output.section(u'\n', 0, 0);
     QVERIFY2(Header.startsWith(u".TH RENDOLIA 1 "), qPrintable(Header));
@@ -325,7 +328,7 @@ void TestInstall::Validators_data()
     QTest::addColumn<QString>("Program");
     QTest::addColumn<QStringList>("Arguments");
     QTest::newRow("desktop entry") << "desktop-file-validate"
-                                   << QStringList{Installed("share/applications/" + AppId + ".desktop")};
+                                   << QStringList{DesktopFile()};
     QTest::newRow("metainfo") << "appstreamcli"
                               << QStringList{"validate", "--no-net", Installed("share/metainfo/" + AppId + ".metainfo.xml")};
     // The metainfo against the tree: its desktop entry and icon are there.
@@ -343,7 +346,7 @@ void TestInstall::Validators()
 
 void TestInstall::DesktopEntry()
 {
-    const auto Entry = ReadDesktopEntry(Installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
+    const auto Entry = ReadDesktopEntry(DesktopFile());
     // It starts the installed link with one local file, as the file manager hands it over.
     const QStringList Exec = Entry.value(QStringLiteral("Exec")).split(u' ');
     QCOMPARE(Exec.size(), 2);
@@ -368,7 +371,7 @@ void TestInstall::DesktopEntry()
 
 void TestInstall::MimeTypesOfTheOpenDialog()
 {
-    const auto Entry = ReadDesktopEntry(Installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")));
+    const auto Entry = ReadDesktopEntry(DesktopFile());
     const QStringList Listed = Entry.value(QStringLiteral("MimeType")).split(u';', Qt::SkipEmptyParts);
     // Every pattern the Open dialog offers, other than all files, is a type the entry opens.
     const QStringList Parts = TMainForm::SourceDialogFilter.split(u'|');
@@ -426,7 +429,7 @@ void TestInstall::StartedThroughTheLink()
     QVERIFY2(Program.waitForStarted(), qPrintable(Program.errorString()));
 
     // At start the program stores the frame size it shows: the first entry, a text of its language file.
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), FirstSizeEntry, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), FirstSizeEntry, 30000);
     QCOMPARE(Program.state(), QProcess::Running);
     Program.kill();
     Program.waitForFinished();
@@ -444,7 +447,7 @@ void TestInstall::OpenWith()
     // The desktop's own launcher runs the entry's command with the file.
     const TToolRun Launch = Run(QStringLiteral("gio"),
                                 {QStringLiteral("launch"),
-                                 Installed(QStringLiteral("share/applications/") + AppId + QStringLiteral(".desktop")), Source},
+                                 DesktopFile(), Source},
                                 Environment, false);
     QVERIFY2(Launch.ExitCode == 0, qPrintable(Launch.Output));
     const QString ProgramFile = ProgramDir() + QStringLiteral("rendolia");
@@ -453,7 +456,7 @@ void TestInstall::OpenWith()
     QCOMPARE(FStarted.size(), 1);
 
     QCOMPARE(ArgumentsOf(FStarted.first()).mid(1), QStringList{Source});
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), ShippedText("English", "12062"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), ShippedText("English", "12062"), 30000);
 }
 
 void TestInstall::ConversionThroughTheInstalledFront()
@@ -487,7 +490,8 @@ void TestInstall::Package()
                                QStringLiteral("-B"), Out.path()});
     QVERIFY2(Pack.ExitCode == 0, qPrintable(Pack.Output));
     const QString Architecture = Run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).Output.trimmed();
-    const QString Deb = Out.filePath(QStringLiteral("rendolia_%1_%2.deb").arg(QString::fromUtf8(ProgramVersion), Architecture));
+    const QString Deb =
+        Out.filePath(QStringLiteral("rendolia_%1_%2.deb").arg(QString::fromUtf8(ProgramVersion), Architecture));
     QVERIFY2(QFileInfo(Deb).isFile(), qPrintable(Pack.Output));
 
     // The libraries it links, and the engine it runs.
