@@ -1,8 +1,8 @@
 // The main window: its controls, menus and wiring, its texts, and its commands.
 #include "MainForm.h"
 
+#include "ApplicationIcon.h"
 #include "CheckUpdate.h"
-
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "ElidedText.h"
@@ -111,7 +111,10 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     FixSize();
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
+    setWindowIcon(ApplicationIcon());
     FormCreate(Options);
+    // The window opens at the first stop of its Tab order.
+    OpenBitBtn->setFocus(Qt::OtherFocusReason);
 }
 
 TMainForm::~TMainForm() = default;
@@ -222,6 +225,13 @@ void TMainForm::CreateControls()
     Main->addLayout(SourceRow);
     Main->addWidget(OutGroupBox);
     Main->addLayout(BottomRow);
+
+    // Screen readers announce each box by the label beside it.
+    SourceFileNameLabel->setBuddy(SourceFilenameEdit);
+    OutFormatLabel->setBuddy(OutFormatComboBox);
+    OutSizeLabel->setBuddy(OutSizeComboBox);
+    QualityLabel->setBuddy(QualityTrackBar);
+    OutFileLabel->setBuddy(OutVideoFileBEdit);
 
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
@@ -391,6 +401,10 @@ void TMainForm::ApplyLanguage()
     SetHint(OpenOutSpeedButton, Form("12082"));
     SetHint(OpenFileBitBtn, Form("12090"));
     SetHint(OpenFolderBitBtn, Form("12091"));
+    // Buttons without a caption are announced by their hint.
+    OpenOutSpeedButton->setAccessibleName(Form("12082"));
+    OpenFileBitBtn->setAccessibleName(Form("12090"));
+    OpenFolderBitBtn->setAccessibleName(Form("12091"));
     ConvertBitBtn->setText(Form("12100"));
     StopConvBitBtn->setText(Form("12101"));
 

@@ -1,19 +1,24 @@
+#include "ApplicationIcon.h"
 #include "HTTPThread.h"
 #include "MainForm.h"
 #include "Product.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(rendolia::ApplicationTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(rendolia::ProgramVersion));
+    // Lets the desktop match the window to its menu entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("com.rendolia.Rendolia"));
+    QApplication::setWindowIcon(rendolia::ApplicationIcon());
 
     rendolia::TStartOptions Options;
-    Options.ProgramDir = QDir(QApplication::applicationDirPath()).absolutePath() + u'/';
+    // The folder of the program file itself, not of a link that started it (bin/rendolia).
+    Options.ProgramDir = QFileInfo(QApplication::applicationFilePath()).canonicalPath() + u'/';
     Options.SourceArgument = QApplication::arguments().value(1);
 
     rendolia::TTerminationSignals Signals;
