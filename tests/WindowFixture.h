@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "MainForm.h"
 #include "TestTools.h"
+#include "UpdateSchedule.h"
 
 #include <QAction>
 #include <QMenu>
@@ -132,7 +133,7 @@ public:
     // A check was made today, so a conversion starts no automatic update check.
     void NoUpdateCheckDue() const
     {
-        Set(QStringLiteral("LastFUDate"), QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+        Set(QStringLiteral("LastFUDate"), QString::number(DayNumber(QDate::currentDate())));
     }
 
 private:

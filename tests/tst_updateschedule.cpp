@@ -11,8 +11,6 @@ class TestUpdateSchedule : public QObject {
 private slots:
     void DayNumbers_data();
     void DayNumbers();
-    void WholeNumbers_data();
-    void WholeNumbers();
     void Counting_data();
     void Counting();
     void DueRule_data();
@@ -38,36 +36,6 @@ void TestUpdateSchedule::DayNumbers()
     QFETCH(QDate, Date);
     QFETCH(qint64, Day);
     QCOMPARE(DayNumber(Date), Day);
-}
-
-void TestUpdateSchedule::WholeNumbers_data()
-{
-    QTest::addColumn<QString>("Text");
-    QTest::addColumn<bool>("IsNumber");
-    QTest::addColumn<int>("Value");
-    QTest::newRow("plain") << "40603" << true << 40603;
-    QTest::newRow("negative") << "-5" << true << -5;
-    QTest::newRow("largest") << "2147483647" << true << 2147483647;
-    QTest::newRow("too large") << "2147483648" << false << 0;
-    QTest::newRow("huge") << "99999999999999999999999" << false << 0;
-    QTest::newRow("hexadecimal") << "0x10" << false << 0;
-    QTest::newRow("dollar") << "$10" << false << 0;
-    QTest::newRow("plus sign") << "+1" << false << 0;
-    QTest::newRow("blank inside") << "4 0" << false << 0;
-    QTest::newRow("empty") << "" << false << 0;
-    QTest::newRow("lone minus") << "-" << false << 0;
-    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0661\u0662") << false << 0;
-}
-
-void TestUpdateSchedule::WholeNumbers()
-{
-    QFETCH(QString, Text);
-    QFETCH(bool, IsNumber);
-    QFETCH(int, Value);
-    const auto Read = ReadWholeNumber(Text);
-    QCOMPARE(Read.has_value(), IsNumber);
-    if (IsNumber)
-        QCOMPARE(*Read, Value);
 }
 
 void TestUpdateSchedule::Counting_data()

@@ -4,8 +4,6 @@
 
 #include <QUrl>
 
-#include <limits>
-
 namespace rendolia {
 
 qint64 DayNumber(const QDate &Date)
@@ -13,29 +11,11 @@ qint64 DayNumber(const QDate &Date)
     return QDate(1899, 12, 30).daysTo(Date);
 }
 
-std::optional<qint32> ReadWholeNumber(const QString &Text)
-{
-    const qsizetype Start = Text.startsWith(u'-') ? 1 : 0;
-    if (Text.size() <= Start || Text.size() > Start + 10)
-        return std::nullopt;
-    qint64 Value = 0;
-    for (qsizetype I = Start; I < Text.size(); ++I) {
-        if (Text[I] < u'0' || Text[I] > u'9')
-            return std::nullopt;
-        Value = Value * 10 + (Text[I].unicode() - u'0');
-    }
-    if (Start)
-        Value = -Value;
-    if (Value < std::numeric_limits<qint32>::min() || Value > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(Value);
-}
-
 TStartCount CountStart(const QString &CountingEnded, const QString &StoredCount)
 {
     if (CountingEnded == u"1")
         return {};
-    const qint64 Count = qint64(ReadWholeNumber(StoredCount).value_or(0)) + 1;
+    const qint64 Count = qint64(ReadDecimalInt32(StoredCount, true).value_or(0)) + 1;
     return {QStringLiteral("?i=") + QString::number(Count), QString::number(Count)};
 }
 
@@ -43,7 +23,7 @@ bool IsAutoCheckDue(const QString &LastCheckDay, qint64 Today)
 {
     if (LastCheckDay.isEmpty())
         return true;
-    return Today >= qint64(ReadWholeNumber(LastCheckDay).value_or(0)) + 3;
+    return Today >= qint64(ReadDecimalInt32(LastCheckDay, true).value_or(0)) + 3;
 }
 
 bool IsSafeDownloadUrl(const QString &Url)

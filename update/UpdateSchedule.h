@@ -3,15 +3,10 @@
 #include <QDate>
 #include <QString>
 
-#include <optional>
-
 namespace rendolia {
 
 // Whole days from 30 December 1899 (day 0) to the date; 1 March 2011 is 40603.
 qint64 DayNumber(const QDate &Date);
-
-// A stored count or day: a whole decimal number that fits 32 bits, else nothing.
-std::optional<qint32> ReadWholeNumber(const QString &Text);
 
 // The counting of program starts until the first answered check.
 struct TStartCount {

@@ -1,0 +1,292 @@
+// The window's update checks against a real HTTP server on 127.0.0.1: when
+// they run, the counting of starts, the three answers of a manual check, and
+// where an accepted offer goes.
+#include "DropFileEdit.h"
+#include "HTTPThread.h"
+#include "TestHttpServer.h"
+#include "UpdateSchedule.h"
+#include "WindowFixture.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+const QDate Today(2026, 12, 15);
+const QString TodayNumber = QString::number(DayNumber(Today));
+
+QByteArray Answer(const QByteArray &Version, const QByteArray &DownloadUrl = "https://dl.rendolia.com/r.deb")
+{
+    return TTestHttpServer::Reply("<newversioninfo><version>" + Version + "</version><changes>Faster</changes>"
+                                  "<downloadurl>" + DownloadUrl + "</downloadurl></newversioninfo>");
+}
+
+} // namespace
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase() { THTTPThread::AbortAll(); }
+    void CountingUntilAnAnswer();
+    void CountingEndsWithTheFirstOffer();
+    void DueRule_data();
+    void DueRule();
+    void AutomaticCheckWithTheFirstConversion();
+    void ManualCheckWithoutAnswer();
+    void ManualCheckFindsNothingNewer();
+    void ManualCheckFindsANewerVersion();
+    void AcceptedOffer_data();
+    void AcceptedOffer();
+    void DeclinedOfferIsNotRepeated();
+    void UnsafeAddressOpensNothing_data();
+    void UnsafeAddressOpensNothing();
+
+private:
+    std::unique_ptr<TMainForm> Start();
+    // The request line of each request the server got.
+    QStringList RequestLines() const;
+
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TProgramFolder> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+    std::unique_ptr<TTestHttpServer> FServer;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+void TestUpdateCheck::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FFolder = std::make_unique<TProgramFolder>();
+    FDesktop = std::make_shared<TRecordingDesktop>();
+    FServer = std::make_unique<TTestHttpServer>();
+    QVERIFY(FServer->isListening());
+}
+
+void TestUpdateCheck::cleanup()
+{
+    FForm.reset();
+    FServer.reset();
+    QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
+}
+
+std::unique_ptr<TMainForm> TestUpdateCheck::Start()
+{
+    TStartOptions Options = FormOptions(*FFolder, FDesktop);
+    Options.SiteRoot = QStringLiteral("http://127.0.0.1:%1").arg(FServer->serverPort());
+    Options.Today = [] { return Today; };
+    return std::make_unique<TMainForm>(Options);
+}
+
+QStringList TestUpdateCheck::RequestLines() const
+{
+    QStringList Lines;
+    for (const QByteArray &Request : FServer->Requests)
+        Lines << QString::fromLatin1(Request.left(Request.indexOf('\r')));
+    return Lines;
+}
+
+void TestUpdateCheck::CountingUntilAnAnswer()
+{
+    FServer->Response = TTestHttpServer::Reply("gone", "text/plain", "404 Not Found");
+    for (int Run = 1; Run <= 5; ++Run)
+        Start().reset();
+    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("5"));
+
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 1);
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 2);
+    // Only the first check of a run carries the count.
+    QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
+    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("6"));
+    QVERIFY(!FSettings->Has(QStringLiteral("atinmb")));
+}
+
+void TestUpdateCheck::CountingEndsWithTheFirstOffer()
+{
+    FServer->Response = Answer("0.1.1.11");
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 1);
+    QCOMPARE(FSettings->Value(QStringLiteral("atinmb")), QStringLiteral("1"));
+    FForm.reset();
+
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 2);
+    QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=1 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
+    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("1"));
+}
+
+void TestUpdateCheck::DueRule_data()
+{
+    QTest::addColumn<QString>("Stored");
+    QTest::addColumn<bool>("Due");
+    const qint64 Day = DayNumber(Today);
+    QTest::newRow("never checked") << QString() << true;
+    QTest::newRow("today") << QString::number(Day) << false;
+    QTest::newRow("yesterday") << QString::number(Day - 1) << false;
+    QTest::newRow("two days back") << QString::number(Day - 2) << false;
+    QTest::newRow("three days back") << QString::number(Day - 3) << true;
+    QTest::newRow("not a number") << "tomorrow" << true;
+    QTest::newRow("beyond 32 bits") << "99999999999999999999" << true;
+}
+
+void TestUpdateCheck::DueRule()
+{
+    QFETCH(QString, Stored);
+    QFETCH(bool, Due);
+    if (!Stored.isNull())
+        FSettings->Set(QStringLiteral("LastFUDate"), Stored);
+    FForm = Start();
+    QCOMPARE(FForm->AutoCheckDue(), Due);
+}
+
+void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
+{
+    FServer->Response = Answer("0.2.0.0");
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 1; printf video > \"$last\"");
+    FForm = Start();
+    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi")), "source"), QPoint());
+    FForm->ConvertBitBtn->click();
+    // The answer came during the run; the offer follows the run.
+    QCOMPARE(RequestLines(), QStringList{"GET /download/update.php?i=1 HTTP/1.1"});
+    QCOMPARE(FDesktop->Questions.size(), 1);
+    QVERIFY(FDesktop->Questions.first().contains(QStringLiteral("0.2.0.0")));
+    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+
+    // At most one automatic check in a run.
+    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("second.mp4")));
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FServer->Requests.size(), 1);
+    QCOMPARE(FDesktop->Questions.size(), 1);
+}
+
+void TestUpdateCheck::ManualCheckWithoutAnswer()
+{
+    FServer->Response = TTestHttpServer::Reply("oops", "text/plain", "500 Internal Server Error");
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
+    QVERIFY(!FSettings->Has(QStringLiteral("LastFUDate")));
+    QVERIFY(FDesktop->Questions.isEmpty());
+    QVERIFY(!FForm->AutoCheckDue());
+}
+
+void TestUpdateCheck::ManualCheckFindsNothingNewer()
+{
+    FServer->Response = Answer("0.1.1.11");
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoNewerVersion)});
+    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QVERIFY(FDesktop->Questions.isEmpty());
+}
+
+void TestUpdateCheck::ManualCheckFindsANewerVersion()
+{
+    FServer->Response = Answer("0.2.0.0");
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Questions.size(), 1);
+    QCOMPARE(FDesktop->Questions.first(),
+             UpdatePrompt(FForm->Message(MsgUpdateOffer), QStringLiteral("0.2.0.0"), QStringLiteral("Faster"),
+                          FForm->Message(MsgUpdateQuestion)));
+    QVERIFY(FDesktop->Informations.isEmpty());
+    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+}
+
+void TestUpdateCheck::AcceptedOffer_data()
+{
+    QTest::addColumn<QString>("Tugboat");   // "file", "missing", "folder" or none
+    QTest::addColumn<QString>("Swiftline");
+    QTest::addColumn<QString>("Expected");  // the manager started, or "browser"
+    QTest::newRow("no download manager") << "" << "" << "browser";
+    QTest::newRow("one") << "" << "file" << "Swiftline";
+    QTest::newRow("both: the first wins") << "file" << "file" << "Tugboat";
+    QTest::newRow("first one's program deleted") << "missing" << "file" << "Swiftline";
+    QTest::newRow("first one names a folder") << "folder" << "" << "browser";
+}
+
+void TestUpdateCheck::AcceptedOffer()
+{
+    QFETCH(QString, Tugboat);
+    QFETCH(QString, Swiftline);
+    QFETCH(QString, Expected);
+    QTemporaryDir Programs;
+    const auto Install = [&](const QString &Product, const QString &Kind) {
+        if (Kind.isEmpty())
+            return;
+        QString Path = Programs.filePath(Product.section(u' ', 0, 0));
+        if (Kind == u"file")
+            Touch(Path, "#!/bin/sh\n");
+        else if (Kind == u"folder")
+            QDir().mkpath(Path);
+        QSettings Store(FSettings->ConfigFile(Product), QSettings::IniFormat);
+        Store.setValue(QStringLiteral("ExeFile"), Path);
+    };
+    Install(QStringLiteral("Tugboat Fetch"), Tugboat);
+    Install(QStringLiteral("Swiftline Grabber"), Swiftline);
+    const QByteArray SafeUrl = "https://dl.rendolia.com/rendolia_0.2.deb?from=app&lang=en";
+    FServer->Response = Answer("0.2.0.0", SafeUrl);
+    FDesktop->AnswerYes = true;
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Questions.size(), 1);
+    if (Expected == u"browser") {
+        QVERIFY(FDesktop->Started.isEmpty());
+        QCOMPARE(FDesktop->Opened, QStringList{QString::fromLatin1(SafeUrl)});
+    } else {
+        QVERIFY(FDesktop->Opened.isEmpty());
+        // The address travels as one argument.
+        QCOMPARE(FDesktop->Started,
+                 (QList<QStringList>{{Programs.filePath(Expected), QString::fromLatin1(SafeUrl)}}));
+    }
+}
+
+void TestUpdateCheck::DeclinedOfferIsNotRepeated()
+{
+    FServer->Response = Answer("0.2.0.0");
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Questions.size(), 1);
+    FForm->OfferUpdate(); // as the end of a conversion would
+    QCOMPARE(FDesktop->Questions.size(), 1);
+    QVERIFY(FDesktop->Opened.isEmpty());
+    QVERIFY(FDesktop->Started.isEmpty());
+}
+
+void TestUpdateCheck::UnsafeAddressOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("Url");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("relative") << QByteArray("/download/rendolia.deb");
+    QTest::newRow("file") << QByteArray("file:///etc/passwd");
+    QTest::newRow("javascript") << QByteArray("javascript:alert(1)");
+    QTest::newRow("double quote") << QByteArray("http://dl.rendolia.com/r.deb\" --output /tmp/x");
+}
+
+void TestUpdateCheck::UnsafeAddressOpensNothing()
+{
+    QFETCH(QByteArray, Url);
+    QTemporaryDir Programs;
+    Touch(Programs.filePath(QStringLiteral("Tugboat")));
+    QSettings(FSettings->ConfigFile(QStringLiteral("Tugboat Fetch")), QSettings::IniFormat)
+        .setValue(QStringLiteral("ExeFile"), Programs.filePath(QStringLiteral("Tugboat")));
+    FServer->Response = Answer("0.2.0.0", Url);
+    FDesktop->AnswerYes = true;
+    FForm = Start();
+    FForm->CheckUpdateAction->trigger();
+    QTRY_COMPARE(FDesktop->Questions.size(), 1);
+    QVERIFY(FDesktop->Opened.isEmpty());
+    QVERIFY(FDesktop->Started.isEmpty());
+}
+
+QTEST_MAIN(TestUpdateCheck)
+#include "tst_updatecheck.moc"
