@@ -66,4 +66,20 @@ inline QStringList StreamKinds(const QString &Path)
     return Kinds;
 }
 
+// Whether a process other than this one, and not a zombie, runs with Text
+// in its command line.
+inline bool ProcessRunsWith(const QString &Text)
+{
+    for (const QString &Pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile CommandLine(QStringLiteral("/proc/%1/cmdline").arg(Pid));
+        if (Pid.toLongLong() <= 0 || Pid.toLongLong() == QCoreApplication::applicationPid()
+            || !CommandLine.open(QIODevice::ReadOnly) || !CommandLine.readAll().contains(Text.toUtf8()))
+            continue;
+        QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
+        if (Status.open(QIODevice::ReadOnly) && !Status.readAll().contains(") Z "))
+            return true;
+    }
+    return false;
+}
+
 } // namespace rendolia::test

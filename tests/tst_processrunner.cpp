@@ -174,22 +174,6 @@ QString MarkedSleep(const QTemporaryDir &Dir, const QString &Marker)
     return Path;
 }
 
-// Whether any process still runs with Marker in its command line.
-bool MarkedProcessRuns(const QString &Marker)
-{
-    const QStringList Pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &Pid : Pids) {
-        QFile CommandLine(QStringLiteral("/proc/%1/cmdline").arg(Pid));
-        if (Pid.toInt() > 0 && CommandLine.open(QIODevice::ReadOnly) && CommandLine.readAll().contains(Marker.toUtf8())) {
-            QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
-            // A zombie has ended; only its parent has yet to notice.
-            if (Status.open(QIODevice::ReadOnly) && !Status.readAll().contains(") Z "))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 void TestProcessRunner::StopEndsTheWholeGroup()
@@ -202,12 +186,12 @@ void TestProcessRunner::StopEndsTheWholeGroup()
     // Stop once the wrapper's engine runs.
     QTimer Poll;
     connect(&Poll, &QTimer::timeout, &Poll, [&] {
-        if (MarkedProcessRuns(Marker))
+        if (test::ProcessRunsWith(Marker))
             Host.StopRequested = true;
     });
     Poll.start(50);
     QCOMPARE(RunAndWait({Wrapper, {}}, Host), CancelledResult);
-    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
 void TestProcessRunner::NothingOutlivesTheRun()
@@ -218,7 +202,7 @@ void TestProcessRunner::NothingOutlivesTheRun()
         "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 >/dev/null 2>&1 & sleep 0.3; exit 0");
     TFakeHost Host;
     QCOMPARE(RunAndWait({Converter, {}}, Host), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
 void TestProcessRunner::ConverterDiesWithTheProgram()
@@ -235,7 +219,7 @@ void TestProcessRunner::ConverterDiesWithTheProgram()
         ::kill(pid_t(Program.processId()), SIGKILL);
         QVERIFY(Program.waitForFinished());
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!MarkedProcessRuns(Marker), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
 void TestProcessRunner::ErrorLogKeepsTheLastRun()

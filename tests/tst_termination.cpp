@@ -16,25 +16,6 @@
 using namespace rendolia;
 using namespace rendolia::test;
 
-namespace {
-
-// Whether a process still runs whose command line names Text.
-bool ProcessNamingRuns(const QString &Text)
-{
-    for (const QString &Pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile CommandLine(QStringLiteral("/proc/%1/cmdline").arg(Pid));
-        if (Pid.toInt() > 0 && Pid.toInt() != QCoreApplication::applicationPid()
-            && CommandLine.open(QIODevice::ReadOnly) && CommandLine.readAll().contains(Text.toUtf8())) {
-            QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
-            if (Status.open(QIODevice::ReadOnly) && !Status.readAll().contains(") Z "))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 class TestTermination : public QObject {
     Q_OBJECT
 private slots:
@@ -82,13 +63,13 @@ void TestTermination::SignalDuringRealConversion()
     const QString Output = FForm->OutVideoFileBEdit->text();
     bool Running = false;
     QTimer::singleShot(1500, FForm.get(), [&] {
-        Running = QFile::exists(Output) && ProcessNamingRuns(Output);
+        Running = QFile::exists(Output) && ProcessRunsWith(Output);
         ::raise(SIGTERM);
     });
     FForm->ConvertBitBtn->click();
     QVERIFY2(Running, "the conversion had ended before the signal came");
     QVERIFY(!QFile::exists(Output));
-    QVERIFY(!ProcessNamingRuns(Output));
+    QVERIFY(!ProcessRunsWith(Output));
     QVERIFY(QFileInfo(Source).size() > 0);
 }
 
