@@ -12,7 +12,9 @@
 using namespace rendolia;
 
 // Every byte the program asks of the heap is counted (glibc), so that a test
-// can tell work that grows with the file's size without timing anything.
+// can tell work that grows with the file's size without timing anything. A
+// sanitized build keeps the sanitizer's own allocator instead.
+#ifndef RENDOLIA_SANITIZED
 namespace {
 std::atomic<std::size_t> HeapBytes{0};
 } // namespace
@@ -38,6 +40,7 @@ void *realloc(void *Block, std::size_t Size)
     return __libc_realloc(Block, Size);
 }
 }
+#endif
 
 namespace {
 
@@ -302,12 +305,16 @@ void TestLanguage::LargeFileIsIndexedOnce()
                               QStringLiteral("13016"), QStringLiteral("12999")};
     QStringList Texts;
     Texts.reserve(100);
+#ifndef RENDOLIA_SANITIZED
     const std::size_t Before = HeapBytes.load();
+#endif
     for (int Round = 0; Round < 20; ++Round)
         for (const QString &Key : Keys)
             Texts << Language.GetText(Key.left(2).toInt() - 10, Key);
+#ifndef RENDOLIA_SANITIZED
     const std::size_t Used = HeapBytes.load() - Before;
     QVERIFY2(Used < 64 * 1024, qPrintable(QStringLiteral("%1 bytes for 100 lookups").arg(Used)));
+#endif
     QCOMPARE(Texts.mid(0, 5), (QStringList{"File", "Open", "Quality %1", "None", ""}));
 }
 
