@@ -79,7 +79,9 @@ void TMainForm::RestoreChoices()
             OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
             OutSizeComboBox->setEditText(Stored);
         }
-        FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
+        // Written back only when it changed: a write costs a durable file replacement.
+        if (OutSizeComboBox->currentText() != Stored)
+            FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
     });
     Guarded([this] {
         QualityTrackBar->setValue(ReadInteger(FSettings->ReadValue(QualityValue), DefaultQuality));
@@ -91,10 +93,10 @@ void TMainForm::RestoreChoices()
 
 void TMainForm::FormClose()
 {
-    FSettings->WriteValue(FormatValue, QString::number(OutFormatComboBox->currentIndex()));
-    FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
-    FSettings->WriteValue(QualityValue, QString::number(QualityTrackBar->value()));
-    FSettings->WriteValue(SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0"));
+    FSettings->WriteValues({{FormatValue, QString::number(OutFormatComboBox->currentIndex())},
+                            {SizeValue, OutSizeComboBox->currentText()},
+                            {QualityValue, QString::number(QualityTrackBar->value())},
+                            {SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
     // An answer that comes after this finds no checker and is dropped.
     FUpdateChecker.reset();
 }
