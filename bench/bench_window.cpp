@@ -3,7 +3,9 @@
 //   bench_window [runs] [program] [reference]
 // Start-up is the time from the start of the process to its first window mapped,
 // seen as the display's own MapNotify; closing is the time from the window
-// manager's close request to the process' exit. Medians of all runs.
+// manager's close request to the process' exit. Medians of all runs; the CPU
+// time the process spent up to its window mapped is the figure to trust on a
+// busy machine.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -36,6 +39,7 @@ double MsSince(TClock::time_point Start)
 
 struct TSample {
     double StartMs = 0;
+    double CpuMs = 0; // of all its threads, to the window mapped: steady on a busy machine
     double CloseMs = 0;
     long RssKiB = 0;
 };
@@ -124,6 +128,18 @@ private:
     bool FReady = false;
 };
 
+double CpuMs(pid_t Pid)
+{
+    double Total = 0;
+    for (const auto &Task : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/task")) {
+        std::ifstream Stat(Task.path() / "schedstat");
+        double Ns = 0;
+        if (Stat >> Ns)
+            Total += Ns / 1e6;
+    }
+    return Total;
+}
+
 long ResidentKiB(pid_t Pid)
 {
     std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
@@ -147,6 +163,7 @@ std::optional<TSample> RunOnce(TDisplay &Display, const std::string &Program)
     const auto Mapped = Display.WaitForMap(Pid, Start);
     if (Mapped) {
         Sample.StartMs = Mapped->second;
+        Sample.CpuMs = CpuMs(Pid);
         // Idle: the first paint and whatever the program does after it are over.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         Sample.RssKiB = ResidentKiB(Pid);
@@ -207,6 +224,7 @@ int main(int argc, char *argv[])
     };
     std::printf("%d runs each, medians      program     bare window   ratio\n", Runs);
     Row("exec to window mapped", [](const TSample &S) { return S.StartMs; }, "ms ");
+    Row("CPU time to mapped", [](const TSample &S) { return S.CpuMs; }, "ms ");
     Row("idle memory (VmRSS)", [](const TSample &S) { return S.RssKiB / 1024.0; }, "MiB");
     Row("close to exit", [](const TSample &S) { return S.CloseMs; }, "ms ");
     return 0;
