@@ -155,9 +155,9 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     if (Languages.contains(Stored) && QFileInfo(LanguageFile(Stored)).isFile())
         FLanguageName = Stored;
     else
-        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
+        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName(Languages) : Stored);
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
-    BuildLanguageMenu();
+    BuildLanguageMenu(Languages);
 }
 
 void TMainForm::ListLanguages(QStringList *List) const
@@ -170,6 +170,11 @@ QString TMainForm::DefaultLanguageName() const
 {
     QStringList Languages;
     ListLanguages(&Languages);
+    return DefaultLanguageName(Languages);
+}
+
+QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
+{
     if (Languages.isEmpty())
         return QStringLiteral("English");
     try {
@@ -179,12 +184,10 @@ QString TMainForm::DefaultLanguageName() const
     }
 }
 
-void TMainForm::BuildLanguageMenu()
+void TMainForm::BuildLanguageMenu(const QStringList &Languages)
 {
     try {
         LanguageMenuItem->setTitle(QStringLiteral("Language"));
-        QStringList Languages;
-        ListLanguages(&Languages);
         if (Languages.size() < 2)
             return;
         for (const QString &Name : Languages) {
