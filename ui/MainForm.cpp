@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,7 +136,9 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont WindowFont(QStringLiteral("Verdana"));
+    // A family that is not installed costs a font substitution before the window shows.
+    const QString Family = QStringLiteral("Verdana");
+    QFont WindowFont = QFontDatabase::hasFamily(Family) ? QFont(Family) : font();
     WindowFont.setPixelSize(11);
     setFont(WindowFont);
 
@@ -207,9 +210,6 @@ void TMainForm::CreateControls()
     StopConvBitBtn->setAutoDefault(true);
     InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
-    QFont Bold = InfoLabel->font();
-    Bold.setBold(true);
-    InfoLabel->setFont(Bold);
     ProgressBar = new QProgressBar(Central);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
