@@ -30,7 +30,7 @@ void EndGroup(QProcess &Process, pid_t Group)
     Process.kill();
 }
 
-// Keeps the last words of the log after the run.
+// Keeps the last words of the log.
 void KeepTail(const QString &Path)
 {
     QFile Log(Path);
@@ -87,10 +87,10 @@ TRunResult RunConverter(const TCommandLine &Command, IRunnerHost &Host, const TR
     QObject::connect(&Slice, &QTimer::timeout, &Loop, [&] {
         const int Position = Host.ProgressPosition();
         Host.SetProgressPosition((Position == 100 ? 5 : Position) + 1);
-        // Nothing is read during the run; an endless stream of warnings must
-        // not fill the disk. The converter appends, so it goes on at the new end.
-        if (Logging && QFileInfo(Setup.ErrorLogPath).size() > 2 * ErrorLogCap)
-            QFile::resize(Setup.ErrorLogPath, 0);
+        // An endless stream of warnings must not fill the disk. The converter
+        // appends, so it goes on at the new end.
+        if (Logging && QFileInfo(Setup.ErrorLogPath).size() > ErrorLogRunLimit)
+            KeepTail(Setup.ErrorLogPath);
         if (Host.TakeStopRequest()) {
             EndGroup(Process, Group);
             Cancelled = true;

@@ -43,7 +43,9 @@ int RunAndWait(const TCommandLine &Command, IRunnerHost &Host);
 // converter to end; for a program that has to quit in the middle of a run.
 void EndActiveRun();
 
-// The log keeps at most this much of the converter's last words.
+// The log keeps at most this much of the converter's last words; while the
+// converter runs, it is cut back to that once it passes the run limit.
 inline constexpr qint64 ErrorLogCap = 64 * 1024;
+inline constexpr qint64 ErrorLogRunLimit = 1024 * 1024;
 
 } // namespace rendolia

@@ -98,6 +98,16 @@ QString TOmbrixRegistry::ReadValue(const QString &Name) const
 
 bool TOmbrixRegistry::WriteValue(const QString &Name, const QString &Value)
 {
+    return Store({{Name, Value}}, false);
+}
+
+bool TOmbrixRegistry::WriteValues(const QList<std::pair<QString, QString>> &Values)
+{
+    return Store(Values, true);
+}
+
+bool TOmbrixRegistry::Store(const QList<std::pair<QString, QString>> &Values, bool SkipUnchanged)
+{
 #ifndef Q_OS_WIN
     // A file that cannot be opened for writing is a key that cannot be opened.
     const QFileInfo File(FileName());
@@ -106,15 +116,28 @@ bool TOmbrixRegistry::WriteValue(const QString &Name, const QString &Value)
     if (KindOf(File) == TFileKind::Other || !CanStoreIn(File))
         return false;
 #endif
-    const auto Store = OpenStore(FileName(), FProductKey.mid(1));
-    Store->setValue(Name, Value);
-    Store->sync();
+    const auto Settings = OpenStore(FileName(), FProductKey.mid(1));
+    QString FirstChanged;
+    for (const auto &[Name, Value] : Values) {
+        const QVariant Stored = Settings->value(Name);
+        if (SkipUnchanged && Stored.typeId() == QMetaType::QString && Stored.toString() == Value)
+            continue;
+        if (FirstChanged.isNull())
+            FirstChanged = Name;
+        Settings->setValue(Name, Value);
+    }
     // A file that cannot be parsed is a key that cannot be opened: it is left as it is.
-    if (Store->status() == QSettings::FormatError)
+    if (Settings->status() == QSettings::FormatError)
         return false;
-    // The file could be opened, yet the value did not get there: a full disk.
-    if (Store->status() != QSettings::NoError)
-        throw TRendoliaError(QStringLiteral("Failed to set data for '%1'").arg(Name));
+    if (FirstChanged.isNull())
+        return true;
+    // One sync: the file is replaced once, durably, with every value in it.
+    Settings->sync();
+    if (Settings->status() == QSettings::FormatError)
+        return false;
+    // The file could be opened, yet the values did not get there: a full disk.
+    if (Settings->status() != QSettings::NoError)
+        throw TRendoliaError(QStringLiteral("Failed to set data for '%1'").arg(FirstChanged));
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace rendolia {
 
@@ -21,6 +24,9 @@ public:
     // name that is no regular file); a store that fails after that (a full
     // disk) raises TRendoliaError "Failed to set data for '<Name>'".
     bool WriteValue(const QString &Name, const QString &Value);
+    // Stores the values in one write, or none when each is stored as it is
+    // already; the answers and errors of WriteValue, for the first value changed.
+    bool WriteValues(const QList<std::pair<QString, QString>> &Values);
 
     const QString &ProductKey() const { return FProductKey; }
     const QString &KeyPath() const { return FKeyPath; }
@@ -28,6 +34,8 @@ public:
     QString FileName() const;
 
 private:
+    bool Store(const QList<std::pair<QString, QString>> &Values, bool SkipUnchanged);
+
     QString FProductKey;
     QString FKeyPath;
 };

@@ -177,6 +177,7 @@ void TestMainForm::LongTextsKeepTheWindowsSize()
     FFolder->WriteLanguage(QStringLiteral("English"), File);
     FForm = MakeForm(*FFolder, FDesktop);
     FForm->ShowInfo(FForm->Message(MsgConverting));
+    QVERIFY(FForm->InfoLabel->font().bold()); // the status text is bold
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     QCOMPARE(FForm->ConvertBitBtn->text(), QString::fromLatin1(Long));

@@ -242,12 +242,18 @@ void TestProcessRunner::ErrorLogIsCapped()
     // Far more than the cap during the run, then the words that matter.
     const QString Converter = test::WriteScript(
         FDir, QStringLiteral("flood"),
-        "i=0; while [ $i -lt 40 ]; do head -c 100000 /dev/zero | tr '\\0' 'w' >&2; sleep 0.05; i=$((i+1)); done;"
+        "i=0; while [ $i -lt 80 ]; do head -c 100000 /dev/zero | tr '\\0' 'w' >&2; sleep 0.05; i=$((i+1)); done;"
         " echo >&2; echo 'last words' >&2; exit 1");
     TFakeHost Host;
     TRunSetup Setup;
     Setup.ErrorLogPath = Log;
+    qint64 Largest = 0;
+    QTimer Watch;
+    connect(&Watch, &QTimer::timeout, &Watch, [&] { Largest = std::max(Largest, QFileInfo(Log).size()); });
+    Watch.start(20);
     QCOMPARE(RunConverter({Converter, {}}, Host, Setup).ExitCode, 1);
+    // 8 MB went by; the log never held more than the run limit and a few slices' worth.
+    QVERIFY2(Largest < 4 * ErrorLogRunLimit, QByteArray::number(Largest).constData());
     QFile File(Log);
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QByteArray Text = File.readAll();

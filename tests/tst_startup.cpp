@@ -1,5 +1,6 @@
 // The window's start-up and closing, its choice of source file and of language.
 #include "DropFileEdit.h"
+#include "OmbrixRegistry.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace rendolia;
 using namespace rendolia::test;
@@ -48,6 +51,8 @@ private slots:
     void StoredSize_data();
     void StoredSize();
     void CloseStoresTheChoices();
+    void CloseWritesTheChoicesOnce_data();
+    void CloseWritesTheChoicesOnce();
     void CloseRefusedStoresNothing();
     void WrongTypeIsShownAndStartGoesOn();
     void UnreadableLanguageFileIsShown();
@@ -73,6 +78,30 @@ private:
     std::unique_ptr<TProgramFolder> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
 };
+
+namespace {
+
+// Tells whether a file was written since: a write replaces the file, and the
+// old one, held open here, keeps its inode number from being used again.
+class TReplacementWatch {
+public:
+    explicit TReplacementWatch(const QString &Path) : FFile(Path) { FFile.open(QIODevice::ReadOnly); }
+    bool Replaced() const
+    {
+        struct stat Now {};
+        return ::stat(QFile::encodeName(FFile.fileName()).constData(), &Now) == 0 && Now.st_ino != Held();
+    }
+
+private:
+    ino_t Held() const
+    {
+        struct stat Status {};
+        return ::fstat(FFile.handle(), &Status) == 0 ? Status.st_ino : 0;
+    }
+    QFile FFile;
+};
+
+} // namespace
 
 void TestStartup::init()
 {
@@ -103,7 +132,7 @@ void TestStartup::FirstStart()
     QVERIFY(Form->InfoLabel->text().isEmpty());
     QVERIFY(!Form->StopConvBitBtn->isEnabled());
     QVERIFY(FDesktop->Errors.isEmpty());
-    // The size is written back at every start; so the key now exists.
+    // The size is written back when it changed; so the key now exists.
     QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("Original size"));
     QVERIFY(!FSettings->Has(QStringLiteral("IOutFormat")));
 }
@@ -155,6 +184,7 @@ void TestStartup::StoredSize_data()
     QTest::addColumn<bool>("FirstEntry");
     QTest::newRow("an entry") << "640x480" << "640x480" << false;
     QTest::newRow("typed size") << "1000x562" << "1000x562" << false;
+    QTest::newRow("first entry") << "Original size" << "Original size" << true;
     QTest::newRow("too large") << "2001x1080" << "Original size" << true;
     QTest::newRow("first entry in another language") << QString::fromUtf8("Исходный размер") << "Original size" << true;
     QTest::newRow("junk") << "abc" << "Original size" << true;
@@ -166,11 +196,15 @@ void TestStartup::StoredSize()
     QFETCH(QString, Shown);
     QFETCH(bool, FirstEntry);
     FSettings->Set(QStringLiteral("IOutSize"), Stored);
+    FSettings->Set(QStringLiteral("atinmb"), QStringLiteral("1")); // no start counted: no other write
+    const TReplacementWatch Watch(FSettings->ConfigFile());
     auto Form = Start();
     QCOMPARE(Form->OutSizeComboBox->currentText(), Shown);
     QCOMPARE(Form->OutSizeComboBox->currentIndex() == 0, FirstEntry);
     QCOMPARE(Form->ParseFrameSize(QString()), FirstEntry ? QString() : Shown);
     QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), Shown);
+    // Written back only when the shown size differs from the stored one.
+    QCOMPARE(Watch.Replaced(), Stored != Shown);
 }
 
 void TestStartup::CloseStoresTheChoices()
@@ -201,6 +235,56 @@ void TestStartup::CloseStoresTheChoices()
     Form->OutFormatComboBox->setCurrentIndex(-1);
     QVERIFY(Form->close());
     QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("-1"));
+}
+
+void TestStartup::CloseWritesTheChoicesOnce_data()
+{
+    QTest::addColumn<int>("Format");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<int>("Quality");
+    QTest::addColumn<bool>("Sound");
+    QTest::addColumn<bool>("Written");
+    // Stored before: format 2, size 640x480, quality 5, sound on.
+    QTest::newRow("format changed") << 4 << "640x480" << 5 << true << true;
+    QTest::newRow("size typed") << 2 << "800x600" << 5 << true << true;
+    QTest::newRow("size from the list") << 2 << "1280x720" << 5 << true << true;
+    QTest::newRow("quality changed") << 2 << "640x480" << 9 << true << true;
+    QTest::newRow("sound off") << 2 << "640x480" << 5 << false << true;
+    QTest::newRow("all changed") << 8 << "Original size" << 0 << false << true;
+    QTest::newRow("nothing changed") << 2 << "640x480" << 5 << true << false;
+}
+
+void TestStartup::CloseWritesTheChoicesOnce()
+{
+    QFETCH(int, Format);
+    QFETCH(QString, Size);
+    QFETCH(int, Quality);
+    QFETCH(bool, Sound);
+    QFETCH(bool, Written);
+    FSettings->Set(QStringLiteral("IOutFormat"), QStringLiteral("2"));
+    FSettings->Set(QStringLiteral("IOutSize"), QStringLiteral("640x480"));
+    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("5"));
+    FSettings->Set(QStringLiteral("SoundEnabled"), QStringLiteral("1"));
+    auto Form = Start();
+    const TReplacementWatch Watch(FSettings->ConfigFile());
+    Form->OutFormatComboBox->setCurrentIndex(Format);
+    const int SizeIndex = Form->OutSizeComboBox->findText(Size);
+    Form->OutSizeComboBox->setCurrentIndex(SizeIndex);
+    if (SizeIndex < 0)
+        Form->OutSizeComboBox->setEditText(Size);
+    Form->QualityTrackBar->setValue(Quality);
+    if (Form->SoundEnabled() != Sound)
+        Form->SoundAction->trigger();
+    QVERIFY(Form->close());
+
+    // A store of its own reads what the close wrote.
+    const TOmbrixRegistry Fresh(QStringLiteral("Rendolia"));
+    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutFormat")), QString::number(Format));
+    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutSize")), Size);
+    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutQuality")), QString::number(Quality));
+    QCOMPARE(Fresh.ReadValue(QStringLiteral("SoundEnabled")), Sound ? QStringLiteral("1") : QStringLiteral("0"));
+    // Choices as they were stored leave the file untouched.
+    QCOMPARE(Watch.Replaced(), Written);
 }
 
 void TestStartup::CloseRefusedStoresNothing()

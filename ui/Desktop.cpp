@@ -1,17 +1,20 @@
 #include "Desktop.h"
 
 #include "Product.h"
+#include "SoundCue.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSoundEffect>
 #include <QTextDocument>
 #include <QUrl>
 
 namespace rendolia {
+
+TDesktop::TDesktop() = default;
+TDesktop::~TDesktop() = default;
 
 namespace {
 
@@ -85,18 +88,9 @@ void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
         QApplication::beep();
         return;
     }
-    // One effect per cue; it goes once it has played or failed to load.
-    auto *Effect = new QSoundEffect(qApp);
-    QObject::connect(Effect, &QSoundEffect::playingChanged, Effect, [Effect] {
-        if (!Effect->isPlaying())
-            Effect->deleteLater();
-    });
-    QObject::connect(Effect, &QSoundEffect::statusChanged, Effect, [Effect] {
-        if (Effect->status() == QSoundEffect::Error)
-            Effect->deleteLater();
-    });
-    Effect->setSource(QUrl::fromLocalFile(FileName));
-    Effect->play();
+    if (!FSound)
+        FSound = std::make_unique<TSoundCue>(TSoundCue::DefaultModulePath(), [] { QApplication::beep(); });
+    FSound->Play(FileName);
 }
 
 QString QtFileFilter(const QString &Filter)

@@ -3,11 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
 class QFileDialog;
 class QUrl;
 
 namespace rendolia {
+
+class TSoundCue;
 
 // How the output file dialog starts.
 struct TOutputDialogSetup {
@@ -53,10 +57,12 @@ public:
     virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
 };
 
-// The real desktop: Qt's message boxes and file dialogs, Qt Multimedia for sound, and the
+// The real desktop: Qt's message boxes and file dialogs, the sound module for sound, and the
 // freedesktop services (default applications, file manager, portal) for shell jobs.
 class TDesktop : public IDesktop {
 public:
+    TDesktop();
+    ~TDesktop() override;
     void ShowMessage(QWidget *Parent, const QString &Text) override;
     void ShowError(QWidget *Parent, const QString &Text) override;
     void ShowInformation(QWidget *Parent, const QString &Text) override;
@@ -69,6 +75,9 @@ public:
     bool HasApplicationFor(const QString &FileName) override;
     void OpenWith(QWidget *Parent, const QString &FileName) override;
     void ShowItem(QWidget *Parent, const QString &FileName) override;
+
+private:
+    std::unique_ptr<TSoundCue> FSound; // made at the first cue
 };
 
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.

@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,11 +67,43 @@ void SetHint(QWidget *Control, const QString &Text)
     Control->setToolTip(PlainToolTip(Text));
 }
 
+// Qt's own pictures of the glyph, read from its built-in resources: asking the
+// style looks through the desktop's icon theme first, which costs the start
+// about 10 ms. The style's answer where Qt no longer has such a picture.
+QIcon BuiltInGlyph(const QStyle *Style, QStyle::StandardPixmap Glyph)
+{
+    struct TPictures {
+        QStyle::StandardPixmap Glyph;
+        const char *Name;
+        std::initializer_list<int> Sizes;
+    };
+    static const TPictures Known[] = {{QStyle::SP_DialogOpenButton, "standardbutton-open", {16, 32, 128}},
+                                      {QStyle::SP_FileIcon, "file", {16, 32, 128}},
+                                      {QStyle::SP_DirOpenIcon, "diropen", {16, 32, 128}},
+                                      {QStyle::SP_MediaPlay, "media-play", {16, 32}},
+                                      {QStyle::SP_MediaStop, "media-stop", {16, 32}}};
+    for (const TPictures &Entry : Known) {
+        if (Entry.Glyph != Glyph)
+            continue;
+        QIcon Icon;
+        for (const int Side : Entry.Sizes) {
+            const QString File = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                     .arg(QLatin1String(Entry.Name))
+                                     .arg(Side);
+            if (!QFile::exists(File))
+                return Style->standardIcon(Glyph);
+            Icon.addFile(File, QSize(Side, Side));
+        }
+        return Icon;
+    }
+    return Style->standardIcon(Glyph);
+}
+
 // A glyph with a second, faded look for a disabled button: the style's own
 // grey version of a light glyph looks the same as the glyph itself.
 QIcon TwoStateIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
 {
-    const QIcon Source = Style->standardIcon(Glyph);
+    const QIcon Source = BuiltInGlyph(Style, Glyph);
     QIcon Icon;
     for (const int Side : {16, 22, 32}) {
         const QPixmap Normal = Source.pixmap(Side, Side);
@@ -102,7 +136,9 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QFont WindowFont(QStringLiteral("Verdana"));
+    // A family that is not installed costs a font substitution before the window shows.
+    const QString Family = QStringLiteral("Verdana");
+    QFont WindowFont = QFontDatabase::hasFamily(Family) ? QFont(Family) : font();
     WindowFont.setPixelSize(11);
     setFont(WindowFont);
 
@@ -174,9 +210,6 @@ void TMainForm::CreateControls()
     StopConvBitBtn->setAutoDefault(true);
     InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
-    QFont Bold = InfoLabel->font();
-    Bold.setBold(true);
-    InfoLabel->setFont(Bold);
     ProgressBar = new QProgressBar(Central);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);

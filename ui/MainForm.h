@@ -171,7 +171,9 @@ private:
     void FormCreate(const TStartOptions &Options);
     void FormClose();
     void CreateLanguage(const TStartOptions &Options);
-    void BuildLanguageMenu();
+    // Both from the one listing of the language folder made at start-up.
+    QString DefaultLanguageName(const QStringList &Languages) const;
+    void BuildLanguageMenu(const QStringList &Languages);
     void RestoreChoices();
     bool FirstSizeItemSelected() const;
     QString LanguageFile(const QString &Name) const;

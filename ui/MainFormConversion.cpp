@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -140,6 +141,12 @@ void TMainForm::PlayCue(const QString &Name)
 
 void TMainForm::ShowInfo(const QString &Text)
 {
+    // The bold face is loaded with the first text, not before the window shows.
+    if (!Text.isEmpty() && !InfoLabel->font().bold()) {
+        QFont Bold = InfoLabel->font();
+        Bold.setBold(true);
+        InfoLabel->setFont(Bold);
+    }
     InfoLabel->setText(Text);
     // The reason of an earlier failure goes with the text it explained.
     FFailureLog.clear();

@@ -79,7 +79,9 @@ void TMainForm::RestoreChoices()
             OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
             OutSizeComboBox->setEditText(Stored);
         }
-        FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
+        // Written back only when it changed: a write costs a durable file replacement.
+        if (OutSizeComboBox->currentText() != Stored)
+            FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
     });
     Guarded([this] {
         QualityTrackBar->setValue(ReadInteger(FSettings->ReadValue(QualityValue), DefaultQuality));
@@ -91,10 +93,10 @@ void TMainForm::RestoreChoices()
 
 void TMainForm::FormClose()
 {
-    FSettings->WriteValue(FormatValue, QString::number(OutFormatComboBox->currentIndex()));
-    FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
-    FSettings->WriteValue(QualityValue, QString::number(QualityTrackBar->value()));
-    FSettings->WriteValue(SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0"));
+    FSettings->WriteValues({{FormatValue, QString::number(OutFormatComboBox->currentIndex())},
+                            {SizeValue, OutSizeComboBox->currentText()},
+                            {QualityValue, QString::number(QualityTrackBar->value())},
+                            {SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
     // An answer that comes after this finds no checker and is dropped.
     FUpdateChecker.reset();
 }
@@ -153,9 +155,9 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     if (Languages.contains(Stored) && QFileInfo(LanguageFile(Stored)).isFile())
         FLanguageName = Stored;
     else
-        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName() : Stored);
+        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName(Languages) : Stored);
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
-    BuildLanguageMenu();
+    BuildLanguageMenu(Languages);
 }
 
 void TMainForm::ListLanguages(QStringList *List) const
@@ -168,6 +170,11 @@ QString TMainForm::DefaultLanguageName() const
 {
     QStringList Languages;
     ListLanguages(&Languages);
+    return DefaultLanguageName(Languages);
+}
+
+QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
+{
     if (Languages.isEmpty())
         return QStringLiteral("English");
     try {
@@ -177,12 +184,10 @@ QString TMainForm::DefaultLanguageName() const
     }
 }
 
-void TMainForm::BuildLanguageMenu()
+void TMainForm::BuildLanguageMenu(const QStringList &Languages)
 {
     try {
         LanguageMenuItem->setTitle(QStringLiteral("Language"));
-        QStringList Languages;
-        ListLanguages(&Languages);
         if (Languages.size() < 2)
             return;
         for (const QString &Name : Languages) {
