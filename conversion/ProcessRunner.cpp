@@ -24,10 +24,11 @@ TActiveRun Active;
 
 // The converter leads its own group, so its id names the group: a wrapper's
 // children end with it. The id is not reused while any member lives.
-void EndGroup(QProcess &Process, pid_t Group)
+void EndGroup(pid_t Group)
 {
-    ::kill(-Group, SIGKILL);
-    Process.kill();
+    // Never 0 or 1: kill(0) and kill(-1) would reach this program and every other.
+    if (Group > 1)
+        ::kill(-Group, SIGKILL);
 }
 
 // Keeps the last words of the log.
@@ -92,7 +93,8 @@ TRunResult RunConverter(const TCommandLine &Command, IRunnerHost &Host, const TR
         if (Logging && QFileInfo(Setup.ErrorLogPath).size() > ErrorLogRunLimit)
             KeepTail(Setup.ErrorLogPath);
         if (Host.TakeStopRequest()) {
-            EndGroup(Process, Group);
+            EndGroup(Group);
+            Process.kill();
             Cancelled = true;
         }
     });
@@ -104,12 +106,13 @@ TRunResult RunConverter(const TCommandLine &Command, IRunnerHost &Host, const TR
     }
     if (Process.state() != QProcess::NotRunning) {
         // The loop was left because the program quits: the run ends here.
-        EndGroup(Process, Group);
+        EndGroup(Group);
+        Process.kill();
         Process.waitForFinished(-1);
         Cancelled = true;
     }
     // Whatever the converter left running of its own ends with the run.
-    ::kill(-Group, SIGKILL);
+    EndGroup(Group);
     Active = {};
     if (Logging)
         KeepTail(Setup.ErrorLogPath);
@@ -132,7 +135,8 @@ void EndActiveRun()
 {
     if (!Active.Process)
         return;
-    EndGroup(*Active.Process, Active.Group);
+    EndGroup(Active.Group);
+    Active.Process->kill();
     Active.Process->waitForFinished(-1);
 }
 
