@@ -26,7 +26,7 @@ public:
             FFailed = !FPlay;
         }
         if (FPlay)
-            FPlay(FileName);
+            FPlay(FileName, this);
         else
             QMetaObject::invokeMethod(FOwner, FMissing, Qt::QueuedConnection);
     }

@@ -5,10 +5,11 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-extern "C" Q_DECL_EXPORT void rendolia_play_sound(const QString &FileName)
+extern "C" Q_DECL_EXPORT void rendolia_play_sound(const QString &FileName, QObject *Owner)
 {
-    // One effect per cue; it goes once it has played or failed to load.
-    auto *Effect = new QSoundEffect;
+    // One effect per cue; it goes once it has played or failed to load, and
+    // with its owner at the latest (without an audio device it does neither).
+    auto *Effect = new QSoundEffect(Owner);
     QObject::connect(Effect, &QSoundEffect::playingChanged, Effect, [Effect] {
         if (!Effect->isPlaying())
             Effect->deleteLater();
