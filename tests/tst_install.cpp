@@ -305,6 +305,9 @@ void TestInstall::Icons()
     TSettingsSandbox Settings;
     TProgramFolder Folder;
     auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
+    // Read once the window is on the screen.
+    Form->show();
+    QTRY_VERIFY(!Form->windowIcon().isNull());
     QVERIFY(Form->windowIcon().availableSizes().contains(QSize(Size, Size)));
     QCOMPARE(Form->windowIcon().pixmap(QSize(Size, Size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
              Image.convertToFormat(QImage::Format_ARGB32_Premultiplied));

@@ -1,13 +1,16 @@
 #include "ApplicationIcon.h"
 
+#include "FileIcon.h"
+
 namespace rendolia {
 
 QIcon ApplicationIcon()
 {
-    QIcon Icon;
-    for (const int Size : {16, 32, 48, 64, 128, 256})
-        Icon.addFile(QStringLiteral(":/icons/%1x%1/apps/com.rendolia.Rendolia.png").arg(Size), QSize(Size, Size));
-    return Icon;
+    QMap<int, QString> Files;
+    for (const int Side : {16, 32, 48, 64, 128, 256})
+        Files.insert(Side, QStringLiteral(":/icons/%1x%1/apps/com.rendolia.Rendolia.png").arg(Side));
+    // Not kept: once the desktop has the pictures, the program holds none of them.
+    return FileIcon(Files, TDisabledLook::Style, false);
 }
 
 } // namespace rendolia

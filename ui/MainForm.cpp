@@ -6,11 +6,13 @@
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "ElidedText.h"
+#include "FileIcon.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
 #include "extFunc.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -23,12 +25,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOption>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,10 +68,11 @@ void SetHint(QWidget *Control, const QString &Text)
     Control->setToolTip(PlainToolTip(Text));
 }
 
-// Qt's own pictures of the glyph, read from its built-in resources: asking the
-// style looks through the desktop's icon theme first, which costs the start
-// about 10 ms. The style's answer where Qt no longer has such a picture.
-QIcon BuiltInGlyph(const QStyle *Style, QStyle::StandardPixmap Glyph)
+// A glyph from Qt's own built-in pictures: asking the style looks through the
+// desktop's icon theme first, which costs the start about 10 ms. Disabled, it is
+// faded, as the style's own grey version of a light glyph looks the same as the
+// glyph itself. The style's icon where Qt no longer has such pictures.
+QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
 {
     struct TPictures {
         QStyle::StandardPixmap Glyph;
@@ -85,40 +87,18 @@ QIcon BuiltInGlyph(const QStyle *Style, QStyle::StandardPixmap Glyph)
     for (const TPictures &Entry : Known) {
         if (Entry.Glyph != Glyph)
             continue;
-        QIcon Icon;
+        QMap<int, QString> Files;
         for (const int Side : Entry.Sizes) {
             const QString File = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
                                      .arg(QLatin1String(Entry.Name))
                                      .arg(Side);
             if (!QFile::exists(File))
                 return Style->standardIcon(Glyph);
-            Icon.addFile(File, QSize(Side, Side));
+            Files.insert(Side, File);
         }
-        return Icon;
+        return FileIcon(Files, TDisabledLook::Faded, true);
     }
     return Style->standardIcon(Glyph);
-}
-
-// A glyph with a second, faded look for a disabled button: the style's own
-// grey version of a light glyph looks the same as the glyph itself.
-QIcon TwoStateIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
-{
-    const QIcon Source = BuiltInGlyph(Style, Glyph);
-    QIcon Icon;
-    for (const int Side : {16, 22, 32}) {
-        const QPixmap Normal = Source.pixmap(Side, Side);
-        QPixmap Faded(Normal.size());
-        Faded.setDevicePixelRatio(Normal.devicePixelRatio());
-        Faded.fill(Qt::transparent);
-        QPainter Painter(&Faded);
-        Painter.setOpacity(0.3);
-        QStyleOption Option;
-        Painter.drawPixmap(0, 0, Style->generatedIconPixmap(QIcon::Disabled, Normal, &Option));
-        Painter.end();
-        Icon.addPixmap(Normal, QIcon::Normal);
-        Icon.addPixmap(Faded, QIcon::Disabled);
-    }
-    return Icon;
 }
 
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
@@ -147,7 +127,6 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     FixSize();
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
-    setWindowIcon(ApplicationIcon());
     FormCreate(Options);
     // The window opens at the first stop of its Tab order.
     OpenBitBtn->setFocus(Qt::OtherFocusReason);
@@ -165,7 +144,7 @@ void TMainForm::CreateControls()
     SourceFilenameEdit = new TssDropFileEdit(Central);
     SourceFilenameEdit->SetAcceptFile(true);
     SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
-    OpenBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
     OpenBitBtn->setAutoDefault(true);
 
     OutGroupBox = new QGroupBox(Central);
@@ -196,17 +175,17 @@ void TMainForm::CreateControls()
     OpenOutSpeedButton->setText(QStringLiteral("..."));
     OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
     OutVideoFileBEdit->SetAcceptFile(false);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_FileIcon));
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, TwoStateIcon(style(), QStyle::SP_DirOpenIcon));
+    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_FileIcon));
+    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_DirOpenIcon));
     for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
         Flat->setAutoRaise(true);
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new TElidedButton(TwoStateIcon(style(), QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central);
     StopConvBitBtn->setAutoDefault(true);
     InfoLabel = new TElidedLabel(Central);
     InfoLabel->setAlignment(Qt::AlignCenter);
@@ -487,6 +466,21 @@ void TMainForm::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QMainWindow::keyPressEvent(Event);
+}
+
+void TMainForm::paintEvent(QPaintEvent *Event)
+{
+    QMainWindow::paintEvent(Event);
+    // The program's icon is read once the window is on the screen: its six
+    // pictures would hold the window back about 10 ms. Every window of the
+    // program shows it from then on.
+    if (!FIconShown) {
+        FIconShown = true;
+        QTimer::singleShot(0, this, [] {
+            if (QApplication::windowIcon().isNull())
+                QApplication::setWindowIcon(ApplicationIcon());
+        });
+    }
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)

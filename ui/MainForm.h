@@ -162,6 +162,7 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
 
 private:
     void CreateControls();
@@ -197,6 +198,7 @@ private:
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;
     bool FStopRequested = false;
+    bool FIconShown = false;
     TOutputReservation *FReservation = nullptr; // the output of the run in progress
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;

@@ -1,4 +1,3 @@
-#include "ApplicationIcon.h"
 #include "HTTPThread.h"
 #include "MainForm.h"
 #include "Product.h"
@@ -14,7 +13,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromUtf8(rendolia::ProgramVersion));
     // Lets the desktop match the window to its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("com.rendolia.Rendolia"));
-    QApplication::setWindowIcon(rendolia::ApplicationIcon());
 
     rendolia::TStartOptions Options;
     // The folder of the program file itself, not of a link that started it (bin/rendolia).
