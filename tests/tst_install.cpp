@@ -225,6 +225,7 @@ void TestInstall::Files_data()
     QTest::newRow("the program") << "lib/rendolia/rendolia" << QString() << true;
     QTest::newRow("the converter front") << "lib/rendolia/ffmpeg" << QString() << true;
     QTest::newRow("the sound module") << "lib/rendolia/rendolia_sound.so" << QString() << false;
+    QTest::newRow("the network module") << "lib/rendolia/rendolia_fetch.so" << QString() << false;
     for (const QString &Folder : {QStringLiteral("Languages"), QStringLiteral("Sounds")})
         for (const QString &Name : QDir(QStringLiteral(RENDOLIA_DATA_DIR) + Folder).entryList(QDir::Files))
             QTest::addRow("%s", qPrintable(Folder + u'/' + Name))

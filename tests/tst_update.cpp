@@ -42,6 +42,7 @@ const QByteArray Offer = "<newversioninfo><version>%V</version><changes>Faster.\
 class TestUpdate : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so")); }
     void RequestAsSent();
     void CookieOnlyWhenGiven();
     void EmptyBody();
@@ -52,6 +53,8 @@ private slots:
     void Charset_data();
     void Charset();
     void CompletionErrorIsDiscarded();
+    void MissingModuleIsAFailure_data();
+    void MissingModuleIsAFailure();
     void GetTagValue_data();
     void GetTagValue();
     void Versions_data();
@@ -374,6 +377,29 @@ void TestUpdate::ProgramEndStopsPendingRequests()
     QVERIFY(!Thread || Thread->isFinished());
     QCoreApplication::processEvents();
     QVERIFY(!Called);
+}
+
+void TestUpdate::MissingModuleIsAFailure_data()
+{
+    QTest::addColumn<QString>("Module");
+    QTest::newRow("no such file") << QStringLiteral("/nonexistent/rendolia_fetch.so");
+    QTest::newRow("another library") << QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_sound.so");
+}
+
+void TestUpdate::MissingModuleIsAFailure()
+{
+    QFETCH(QString, Module);
+    TTestHttpServer Server;
+    Server.Response = TTestHttpServer::Reply("<p>hello</p>");
+    THTTPThread::SetModulePath(Module);
+    const TOutcome Outcome = Fetch(Server.Url());
+    THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so"));
+    QVERIFY(Outcome.Done);
+    QVERIFY(Outcome.Body.isEmpty());
+    QVERIFY2(Outcome.Error.startsWith(QStringLiteral("The network module cannot be loaded")), qPrintable(Outcome.Error));
+    QVERIFY(Server.Requests.isEmpty());
+    // Back in place, the module serves the next request.
+    QCOMPARE(Fetch(Server.Url()).Body, QStringLiteral("<p>hello</p>"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

@@ -31,6 +31,7 @@ class TestUpdateCheck : public QObject {
 private slots:
     void init();
     void cleanup();
+    void initTestCase() { THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so")); }
     void cleanupTestCase() { THTTPThread::AbortAll(); }
     void CountingUntilAnAnswer();
     void CountingEndsWithTheFirstOffer();

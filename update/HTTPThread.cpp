@@ -1,15 +1,13 @@
 #include "HTTPThread.h"
 
+#include "FetchModule.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLibrary>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 
 namespace rendolia {
 
@@ -26,6 +24,26 @@ bool IsShuttingDown()
     return ShuttingDown;
 }
 
+// The fetch module, loaded by the first request and kept to the program's end.
+QMutex ModuleMutex;
+QString ModulePath;
+
+TFetchFunction LoadFetch(QString *Error)
+{
+    QMutexLocker Lock(&ModuleMutex);
+    static QLibrary *Module = nullptr;
+    static TFetchFunction Fetch = nullptr;
+    const QString Wanted = ModulePath.isEmpty() ? THTTPThread::DefaultModulePath() : ModulePath;
+    if (!Fetch || Module->fileName() != Wanted) {
+        delete Module;
+        Module = new QLibrary(Wanted);
+        Fetch = reinterpret_cast<TFetchFunction>(Module->resolve(FetchSymbol));
+        if (!Fetch)
+            *Error = QStringLiteral("The network module cannot be loaded: %1").arg(Module->errorString());
+    }
+    return Fetch;
+}
+
 } // namespace
 
 THTTPThread::THTTPThread()
@@ -39,6 +57,17 @@ THTTPThread::~THTTPThread()
 {
     QMutexLocker Lock(&LiveMutex);
     Live.remove(this);
+}
+
+QString THTTPThread::DefaultModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/rendolia_fetch.so");
+}
+
+void THTTPThread::SetModulePath(const QString &Path)
+{
+    QMutexLocker Lock(&ModuleMutex);
+    ModulePath = Path;
 }
 
 void THTTPThread::SetTimeouts(int TransferMs, int TotalMs)
@@ -87,52 +116,29 @@ void THTTPThread::run()
 
 void THTTPThread::Fetch()
 {
-    QNetworkAccessManager Client;
-    Client.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest Request{QUrl(FUrl)};
-    Request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(UserAgent));
-    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    Request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    Request.setTransferTimeout(FTransferTimeoutMs);
-    if (!FCookie.isEmpty())
-        Request.setRawHeader("Cookie", FCookie.toUtf8());
-
-    QNetworkReply *Reply = Client.get(Request);
-    QEventLoop Loop;
-    QString Failure;
-    connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    connect(Reply, &QNetworkReply::downloadProgress, &Loop, [&](qint64 Received, qint64) {
-        if (Received > MaxBodyBytes && Failure.isEmpty()) {
-            Failure = QStringLiteral("The answer is larger than %1 bytes").arg(MaxBodyBytes);
-            Reply->abort();
-        }
-    });
-    QTimer Deadline;
-    Deadline.setSingleShot(true);
-    connect(&Deadline, &QTimer::timeout, &Loop, [&] {
-        Failure = QStringLiteral("The request took longer than %1 seconds").arg(FTotalTimeoutMs / 1000);
-        Reply->abort();
-    });
-    Deadline.start(FTotalTimeoutMs);
-    if (!Reply->isFinished())
-        Loop.exec();
-    if (isInterruptionRequested()) {
-        Reply->abort();
+    QString Missing;
+    const TFetchFunction Get = LoadFetch(&Missing);
+    if (!Get) {
+        FError = Missing;
         return;
     }
-
-    const int Status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!Failure.isEmpty())
-        FError = Failure;
-    else if (Reply->error() != QNetworkReply::NoError)
-        FError = Reply->errorString();
-    else if (Status < 200 || Status > 299)
-        FError = QStringLiteral("HTTP/1.1 %1 %2")
-                     .arg(Status)
-                     .arg(Reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    TFetchRequest Request;
+    Request.Url = FUrl;
+    Request.Cookie = FCookie;
+    Request.UserAgent = QByteArray(UserAgent);
+    Request.TransferTimeoutMs = FTransferTimeoutMs;
+    Request.TotalTimeoutMs = FTotalTimeoutMs;
+    Request.MaxBodyBytes = MaxBodyBytes;
+    TFetchAnswer Answer;
+    Get(Request, Answer);
+    if (Answer.Interrupted)
+        return;
+    if (!Answer.Failure.isEmpty())
+        FError = Answer.Failure;
+    else if (Answer.Status < 200 || Answer.Status > 299)
+        FError = QStringLiteral("HTTP/1.1 %1 %2").arg(Answer.Status).arg(Answer.Reason);
     else
-        FBody = DecodeBody(Reply->readAll(), Reply->rawHeader("Content-Type"));
-    delete Reply;
+        FBody = DecodeBody(Answer.Body, Answer.ContentType);
 }
 
 void THTTPThread::DoDone()

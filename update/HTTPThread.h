@@ -11,7 +11,7 @@ namespace rendolia {
 // error text. After a success the error is empty, after a failure the body.
 using THTTPDoneProc = std::function<void(const QString &Url, const QString &Body, const QString &Error)>;
 
-// One HTTP GET on a worker thread of its own. The outcome is handed to the
+// One HTTP GET on a worker thread of its own, made by the fetch module. The outcome is handed to the
 // user-interface thread, which runs the completion while the worker waits;
 // then the object frees itself. Nobody keeps a reference to it.
 class THTTPThread final : public QThread {
@@ -27,6 +27,11 @@ public:
 
     // For tests of a silent or slow server.
     void SetTimeouts(int TransferMs, int TotalMs);
+
+    // The fetch module (Qt Network), loaded by the first request: beside the
+    // program unless set before that request.
+    static QString DefaultModulePath();
+    static void SetModulePath(const QString &Path);
 
     // Stores the request and starts the worker; returns at once. Once per object.
     void StartGet(const QString &Url, THTTPDoneProc OnDone, const QString &Cookie);
