@@ -50,12 +50,14 @@ QStringList ListLanguages(const QString &LanguagesDir)
 {
     QStringList Names;
     const QDir Dir(LanguagesDir);
-    const QStringList Files = Dir.entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::NoDotAndDotDot,
-                                            QDir::NoSort);
+    // Matched here, not by a name filter: a filter compiles a regular expression,
+    // which costs the start half a megabyte.
+    const QStringList Files = Dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &File : Files) {
+        if (!File.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
+            continue;
         const qsizetype At = File.toLower().indexOf(QStringLiteral(".lng"));
-        if (At >= 0)
-            Names << File.left(At);
+        Names << File.left(At);
     }
     QCollator Collator;
     Collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -116,9 +116,10 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // A family that is not installed costs a font substitution before the window shows.
+    // A family that is not installed costs a font substitution before the window
+    // shows; the list of installed families is read without one.
     const QString Family = QStringLiteral("Verdana");
-    QFont WindowFont = QFontDatabase::hasFamily(Family) ? QFont(Family) : font();
+    QFont WindowFont = QFontDatabase::families().contains(Family, Qt::CaseInsensitive) ? QFont(Family) : font();
     WindowFont.setPixelSize(11);
     setFont(WindowFont);
 
