@@ -1,6 +1,7 @@
-// Start-up, idle memory and closing of the program against a bare Qt window,
-// started in turns on the same X display (e.g. under `xvfb-run -a`):
-//   bench_window [runs] [program] [reference]
+// Start-up, idle memory and closing of the program against a bare Qt window and
+// a Qt window with one line of text, started in turns on the same X display
+// (e.g. under `xvfb-run -a`):
+//   bench_window [runs] [program] [bare reference] [text reference]
 // Start-up is the time from the start of the process to its first window mapped,
 // seen as the display's own MapNotify; closing is the time from the window
 // manager's close request to the process' exit. Medians of all runs; the CPU
@@ -198,31 +199,38 @@ double Median(const std::vector<TSample> &Samples, Field Of)
 int main(int argc, char *argv[])
 {
     const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
-    const std::string Program = argc > 2 ? argv[2] : RENDOLIA_PROGRAM;
-    const std::string Reference = argc > 3 ? argv[3] : BARE_WINDOW;
+    struct TSubject {
+        std::string Path;
+        std::vector<TSample> Samples;
+    };
+    TSubject Ours{argc > 2 ? argv[2] : RENDOLIA_PROGRAM, {}};
+    TSubject Bare{argc > 3 ? argv[3] : BARE_WINDOW, {}};
+    TSubject Label{argc > 4 ? argv[4] : LABEL_WINDOW, {}};
     TDisplay Display;
     if (!Display.Ready()) {
         std::fprintf(stderr, "no X display: run it under xvfb-run -a or with DISPLAY set\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::vector<TSample> Ours, Bare;
+    TSubject *const Subjects[] = {&Bare, &Label, &Ours};
     // One unmeasured run of each fills the file cache.
-    if (!RunOnce(Display, Reference) || !RunOnce(Display, Program))
-        return 1;
-    for (int I = 0; I < Runs; ++I) {
-        for (const auto &[Path, Samples] : {std::pair{&Reference, &Bare}, std::pair{&Program, &Ours}}) {
-            const auto Sample = RunOnce(Display, *Path);
+    for (TSubject *Subject : Subjects)
+        if (!RunOnce(Display, Subject->Path))
+            return 1;
+    for (int I = 0; I < Runs; ++I)
+        for (TSubject *Subject : Subjects) {
+            const auto Sample = RunOnce(Display, Subject->Path);
             if (!Sample)
                 return 1;
-            Samples->push_back(*Sample);
+            Subject->Samples.push_back(*Sample);
         }
-    }
     const auto Row = [&](const char *Name, auto Of, const char *Unit) {
-        const double A = Median(Ours, Of), B = Median(Bare, Of);
-        std::printf("%-22s %9.1f %s %9.1f %s   %.2fx\n", Name, A, Unit, B, Unit, A / B);
+        const double A = Median(Ours.Samples, Of), B = Median(Bare.Samples, Of), L = Median(Label.Samples, Of);
+        std::printf("%-22s %7.1f %s %7.1f %s %7.1f %s   %5.2fx   %5.2fx\n", Name, A, Unit, B, Unit, L, Unit, A / B,
+                    A / L);
     };
-    std::printf("%d runs each, medians      program     bare window   ratio\n", Runs);
+    const std::string Title = std::to_string(Runs) + " runs each, medians";
+    std::printf("%-22s %11s %11s %11s   %6s   %6s\n", Title.c_str(), "program", "bare", "text", "/bare", "/text");
     Row("exec to window mapped", [](const TSample &S) { return S.StartMs; }, "ms ");
     Row("CPU time to mapped", [](const TSample &S) { return S.CpuMs; }, "ms ");
     Row("idle memory (VmRSS)", [](const TSample &S) { return S.RssKiB / 1024.0; }, "MiB");
