@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` into a temporary DESTDIR, the files it
 // puts there, its desktop entry and metainfo, the program started as a desktop
 // starts it, a conversion through the installed front, and the Debian package.
+#include "Desktop.h"
 #include "DropFileEdit.h"
 #include "Product.h"
 #include "WindowFixture.h"
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -155,6 +157,8 @@ private slots:
     void Files();
     void NothingOutsideTheLayout();
     void HelpAsTheBuildMadeIt();
+    // Before Icons, which gives the program its icon for good.
+    void BoxBeforeTheWindowHasTheIcon();
     void Icons_data();
     void Icons();
     void ManualPage();
@@ -285,6 +289,24 @@ void TestInstall::HelpAsTheBuildMadeIt()
     }
     QVERIFY(!FilesUnder(Built).isEmpty());
     QCOMPARE(FilesUnder(Help), FilesUnder(Built));
+}
+
+void TestInstall::BoxBeforeTheWindowHasTheIcon()
+{
+    // A start-up error comes before the window's first paint, which sets the icon.
+    QVERIFY(QApplication::windowIcon().isNull());
+    QIcon BoxIcon;
+    QTimer Answer;
+    QObject::connect(&Answer, &QTimer::timeout, [&BoxIcon] {
+        for (QWidget *Window : QApplication::topLevelWidgets())
+            if (auto *Box = qobject_cast<QMessageBox *>(Window); Box && Box->isVisible()) {
+                BoxIcon = Box->windowIcon();
+                Box->accept();
+            }
+    });
+    Answer.start(10);
+    TDesktop().ShowError(nullptr, QStringLiteral("Invalid data type for 'SoundEnabled'"));
+    QVERIFY(BoxIcon.availableSizes().contains(QSize(16, 16)));
 }
 
 void TestInstall::Icons_data()

@@ -2,6 +2,8 @@
 
 #include "FileIcon.h"
 
+#include <QApplication>
+
 namespace rendolia {
 
 QIcon ApplicationIcon()
@@ -11,6 +13,12 @@ QIcon ApplicationIcon()
         Files.insert(Side, QStringLiteral(":/icons/%1x%1/apps/com.rendolia.Rendolia.png").arg(Side));
     // Not kept: once the desktop has the pictures, the program holds none of them.
     return FileIcon(Files, TDisabledLook::Style, false);
+}
+
+void UseApplicationIcon()
+{
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(ApplicationIcon());
 }
 
 } // namespace rendolia

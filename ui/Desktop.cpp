@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "ApplicationIcon.h"
 #include "Product.h"
 #include "SoundCue.h"
 
@@ -21,6 +22,7 @@ namespace {
 // A modal box whose text is shown as it stands, never as markup.
 void ShowBox(QWidget *Parent, QMessageBox::Icon Icon, const QString &Text)
 {
+    UseApplicationIcon(); // a box at start-up may come before the window's first paint
     QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), Text, QMessageBox::Ok, Parent);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
@@ -45,6 +47,7 @@ void TDesktop::ShowInformation(QWidget *Parent, const QString &Text)
 
 bool TDesktop::AskYesNo(QWidget *Parent, const QString &Text)
 {
+    UseApplicationIcon();
     QMessageBox Box(QMessageBox::Question, QString::fromUtf8(ApplicationTitle), Text,
                     QMessageBox::Yes | QMessageBox::No, Parent);
     Box.setTextFormat(Qt::PlainText);

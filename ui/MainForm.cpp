@@ -12,7 +12,6 @@
 #include "extFunc.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -472,15 +471,10 @@ void TMainForm::keyPressEvent(QKeyEvent *Event)
 void TMainForm::paintEvent(QPaintEvent *Event)
 {
     QMainWindow::paintEvent(Event);
-    // The program's icon is read once the window is on the screen: its six
-    // pictures would hold the window back about 10 ms. Every window of the
-    // program shows it from then on.
+    // The program's icon, once the window is on the screen.
     if (!FIconShown) {
         FIconShown = true;
-        QTimer::singleShot(0, this, [] {
-            if (QApplication::windowIcon().isNull())
-                QApplication::setWindowIcon(ApplicationIcon());
-        });
+        QTimer::singleShot(0, this, &UseApplicationIcon);
     }
 }
 
