@@ -1,32 +1,187 @@
 #include "ConverterLog.h"
 
-#include <QDir>
+#include "CacheFolder.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rendolia {
 
-QString ConverterLogPath()
+namespace {
+
+const QString LogPrefix = QStringLiteral("converter-");
+const QString LogSuffix = QStringLiteral(".log");
+
+bool WriteAll(int Fd, const char *Data, qint64 Size)
 {
-    const QString Folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                           + QStringLiteral("/Ombrix/Rendolia");
-    if (!QDir().mkpath(Folder))
-        return {};
-    return Folder + QStringLiteral("/converter.log");
+    while (Size > 0) {
+        const ssize_t Written = ::write(Fd, Data, size_t(Size));
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0)
+            return false;
+        Data += Written;
+        Size -= Written;
+    }
+    return true;
+}
+
+QByteArray ReadAt(int Fd, qint64 Offset, qint64 Size)
+{
+    QByteArray Data(Size, Qt::Uninitialized);
+    qint64 Done = 0;
+    while (Done < Size) {
+        const ssize_t Got = ::pread(Fd, Data.data() + Done, size_t(Size - Done), off_t(Offset + Done));
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0)
+            break;
+        Done += Got;
+    }
+    Data.truncate(Done);
+    return Data;
+}
+
+} // namespace
+
+std::unique_ptr<TConverterLog> TConverterLog::Create(const std::shared_ptr<TCacheFolder> &Folder)
+{
+    if (!Folder)
+        return nullptr;
+    static std::atomic<int> Counter{0};
+    const QString Stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int Try = 0; Try < 100; ++Try) {
+        const QString Name = LogPrefix + Stamp + QStringLiteral("-%1-%2").arg(QCoreApplication::applicationPid()).arg(++Counter)
+                             + LogSuffix;
+        // Appending only, so that what the converter writes always lands at
+        // the end, whatever is done to the head meanwhile.
+        const int Fd = CreateExclusive(Folder->Descriptor(), QFile::encodeName(Name), O_RDWR | O_APPEND);
+        if (Fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        struct stat Info {};
+        if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || Info.st_nlink != 1) {
+            ::close(Fd);
+            return nullptr;
+        }
+        ::fcntl(Fd, F_SETFL, O_RDWR | O_APPEND); // blocking from here on, as a log is written
+        std::unique_ptr<TConverterLog> Log(new TConverterLog(Folder, Name, Fd));
+        // The oldest logs go; removing a name never touches another file.
+        const QStringList Logs = Folder->RegularFiles(LogPrefix, LogSuffix);
+        for (qsizetype I = 0; I + ErrorLogsKept + 1 < Logs.size(); ++I)
+            if (Logs[I] != Name)
+                ::unlinkat(Folder->Descriptor(), QFile::encodeName(Logs[I]).constData(), 0);
+        return Log;
+    }
+    return nullptr;
+}
+
+TConverterLog::TConverterLog(std::shared_ptr<TCacheFolder> Folder, QString Name, int Fd)
+    : FFolder(std::move(Folder)), FName(std::move(Name)), FFd(Fd)
+{
+}
+
+TConverterLog::~TConverterLog()
+{
+    ::close(FFd);
+}
+
+QString TConverterLog::Path() const
+{
+    return FFolder->FilePath(FName);
+}
+
+qint64 TConverterLog::Size() const
+{
+    struct stat Info {};
+    return ::fstat(FFd, &Info) == 0 ? qint64(Info.st_size) : 0;
+}
+
+QByteArray TConverterLog::ReadNew(qint64 Limit)
+{
+    const qint64 End = Size();
+    if (End < FReadOffset) // cut back after the run
+        FReadOffset = 0;
+    const qint64 From = std::max(FReadOffset, End - Limit);
+    QByteArray Data = ReadAt(FFd, From, End - From);
+    FReadOffset = From + Data.size();
+    return Data;
+}
+
+void TConverterLog::Cap()
+{
+    const qint64 End = Size();
+    if (End <= ErrorLogRunLimit)
+        return;
+    // Whole blocks before the last words are freed; the file keeps its length.
+    const qint64 Hole = (End - ErrorLogCap) & ~qint64(4095);
+    if (::fallocate(FFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(Hole)) == 0 || errno != EOPNOTSUPP)
+        return;
+    // A file system without holes: cut back in place, at the cost of what the
+    // converter writes in between.
+    const QByteArray Kept = ReadAt(FFd, End - ErrorLogCap, ErrorLogCap);
+    if (::ftruncate(FFd, 0) == 0)
+        WriteAll(FFd, Kept.constData(), Kept.size());
+    FReadOffset = 0;
+}
+
+void TConverterLog::Finish()
+{
+    const qint64 End = Size();
+    if (End <= ErrorLogCap) {
+        // Nothing was cut, but freed blocks read as zeros: none here.
+        return;
+    }
+    const QByteArray Kept = ReadAt(FFd, End - ErrorLogCap, ErrorLogCap);
+    if (::ftruncate(FFd, 0) == 0)
+        WriteAll(FFd, Kept.constData(), Kept.size());
+    FReadOffset = std::min(FReadOffset, qint64(Kept.size()));
+}
+
+QByteArray TConverterLog::Tail() const
+{
+    const qint64 End = Size();
+    const qint64 From = std::max<qint64>(0, End - ErrorLogCap);
+    return ReadAt(FFd, From, End - From);
 }
 
 QString LastMeaningfulLine(const QByteArray &Log)
 {
     // Progress lines end in a carriage return, so both ends of line count.
     static const QRegularExpression Noise(QStringLiteral(
-        "^(frame=|size=|video:|\\[q#|Conversion failed!|Exiting normally|Press \\[q\\]|\\s*$)"));
+        "^(frame=|size=|video:|\\[q#|Conversion failed!|Exiting normally|Press \\[q\\]|\\s*$"
+        // Encoders' statistics and the muxer's summary at the end of a run.
+        "|\\[[^\\]]+ @ 0x[0-9a-fA-F]+\\] +(Qavg|frame [IPB]|mb [IPB]|8x8|coded y|i16|i8|i4|Weighted|ref [PB]|kb/s|"
+        "consecutive|direct|SSIM|PSNR|final ratefactor|Total|video:|audio:)"
+        "|\\[out#|\\[aost#|\\[vost#)"));
+    // The system's own reasons and the engine's error words win over any later line.
+    static const QRegularExpression Error(
+        QStringLiteral("(No space left|Permission denied|No such file|Read-only file system|Disk quota|Input/output error|"
+                       "File too large|Is a directory|Not a directory|[Ee]rror|[Ii]nvalid|[Cc]annot|[Cc]ould not|"
+                       "[Uu]nable to|not allowed|not supported|does not support|[Uu]nknown encoder|[Uu]nrecognized)"));
     const QStringList Lines = QString::fromUtf8(Log).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    QString Fallback;
     for (auto It = Lines.crbegin(); It != Lines.crend(); ++It) {
         const QString Line = It->trimmed();
-        if (!Noise.match(Line).hasMatch())
+        if (Noise.match(Line).hasMatch())
+            continue;
+        if (Error.match(Line).hasMatch())
             return Line;
+        if (Fallback.isEmpty())
+            Fallback = Line;
     }
-    return {};
+    return Fallback;
 }
 
 } // namespace rendolia

@@ -3,14 +3,61 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace rendolia {
 
-// Where the converter's standard error of the last run is kept, in the user's
-// cache folder; the folder is made when missing. Empty when it cannot be made.
-QString ConverterLogPath();
+class TCacheFolder;
+
+// The converter's standard error of one run: a file of its own in the
+// program's cache folder, so two windows never share one. It is created
+// exclusively (never an existing file, link or FIFO), held open, and kept to a
+// cap; the last few runs' logs stay, older ones are removed.
+class TConverterLog final {
+public:
+    // Null when no log can be made; the run then goes on without one.
+    static std::unique_ptr<TConverterLog> Create(const std::shared_ptr<TCacheFolder> &Folder);
+
+    ~TConverterLog();
+    TConverterLog(const TConverterLog &) = delete;
+    TConverterLog &operator=(const TConverterLog &) = delete;
+
+    // For the converter's standard error; appends only.
+    int Descriptor() const { return FFd; }
+    QString Path() const;
+
+    // What the converter wrote since the last call, at most Limit bytes (the
+    // newest): never the whole log again.
+    QByteArray ReadNew(qint64 Limit = 256 * 1024);
+
+    // During the run: past the run limit, the head's space is given back in
+    // place, so the offsets of what the converter appends never move.
+    void Cap();
+    // After the run: the log keeps its last words only.
+    void Finish();
+    // The last words, for the reason of a failure.
+    QByteArray Tail() const;
+
+private:
+    TConverterLog(std::shared_ptr<TCacheFolder> Folder, QString Name, int Fd);
+    qint64 Size() const;
+
+    std::shared_ptr<TCacheFolder> FFolder;
+    QString FName;
+    int FFd = -1;
+    qint64 FReadOffset = 0;
+};
+
+// The log keeps at most this much of the converter's last words; while the
+// converter runs, it gives back space once it passes the run limit.
+inline constexpr qint64 ErrorLogCap = 64 * 1024;
+inline constexpr qint64 ErrorLogRunLimit = 1024 * 1024;
+// Logs of earlier runs kept beside the newest.
+inline constexpr int ErrorLogsKept = 8;
 
 // The line of a converter's log that says why it failed: the last line that
-// is not a progress or summary line. Empty when there is none.
+// names an error, else the last that is not a progress, statistics or summary
+// line. Empty when there is none.
 QString LastMeaningfulLine(const QByteArray &Log);
 
 } // namespace rendolia

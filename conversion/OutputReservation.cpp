@@ -1,53 +1,234 @@
 #include "OutputReservation.h"
 
-#include <QFile>
+#include "CacheFolder.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace rendolia {
 
+namespace {
+
+const QString RecordPrefix = QStringLiteral("reserved-");
+const QString RecordSuffix = QStringLiteral(".rec");
+
+// What tells a file apart from any later one at the same path: device, inode,
+// and its birth time where the file system keeps one (an inode number alone
+// passes to the next file once the old one is gone).
+struct TFileIdentity {
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    qint64 BornSec = 0;
+    qint64 BornNsec = 0;
+    bool operator==(const TFileIdentity &) const = default;
+};
+
+bool IdentityOf(int DirFd, const char *Name, int Flags, TFileIdentity *Identity, struct statx *Info)
+{
+    if (::statx(DirFd, Name, Flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, Info) != 0)
+        return false;
+    Identity->Device = ::makedev(Info->stx_dev_major, Info->stx_dev_minor);
+    Identity->Inode = Info->stx_ino;
+    Identity->BornSec = (Info->stx_mask & STATX_BTIME) ? Info->stx_btime.tv_sec : 0;
+    Identity->BornNsec = (Info->stx_mask & STATX_BTIME) ? Info->stx_btime.tv_nsec : 0;
+    return true;
+}
+
+// The start time of a process, in clock ticks after boot: with the id it
+// names one process, even once the id has been reused. 0 when it is gone.
+quint64 ProcessStart(qint64 Pid)
+{
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray Text = Stat.readAll();
+    const qsizetype End = Text.lastIndexOf(')');
+    if (End < 0)
+        return 0;
+    // Field 22; the name in parentheses (field 2) may hold blanks.
+    const QList<QByteArray> Fields = Text.mid(End + 2).split(' ');
+    return Fields.size() > 19 ? Fields[19].toULongLong() : 0;
+}
+
+struct TRecord {
+    qint64 Pid = 0;
+    quint64 Start = 0;
+    TFileIdentity File;
+    QString Path;
+};
+
+QByteArray Format(const TRecord &Record)
+{
+    return QByteArray::number(Record.Pid) + ' ' + QByteArray::number(Record.Start) + ' '
+           + QByteArray::number(Record.File.Device) + ' ' + QByteArray::number(Record.File.Inode) + ' '
+           + QByteArray::number(Record.File.BornSec) + ' ' + QByteArray::number(Record.File.BornNsec) + '\n'
+           + Record.Path.toUtf8();
+}
+
+bool Parse(const QByteArray &Text, TRecord *Record)
+{
+    const qsizetype Break = Text.indexOf('\n');
+    if (Break < 0)
+        return false;
+    const QList<QByteArray> Fields = Text.left(Break).split(' ');
+    if (Fields.size() != 6)
+        return false;
+    bool Ok[6] = {};
+    Record->Pid = Fields[0].toLongLong(&Ok[0]);
+    Record->Start = Fields[1].toULongLong(&Ok[1]);
+    Record->File.Device = Fields[2].toULongLong(&Ok[2]);
+    Record->File.Inode = Fields[3].toULongLong(&Ok[3]);
+    Record->File.BornSec = Fields[4].toLongLong(&Ok[4]);
+    Record->File.BornNsec = Fields[5].toLongLong(&Ok[5]);
+    Record->Path = QString::fromUtf8(Text.mid(Break + 1));
+    return std::all_of(std::begin(Ok), std::end(Ok), [](bool B) { return B; }) && Record->Pid > 0;
+}
+
+QByteArray ReadRecord(int FolderFd, const QString &Name)
+{
+    const int Fd = ::openat(FolderFd, QFile::encodeName(Name).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return {};
+    QByteArray Text(8192, Qt::Uninitialized);
+    const ssize_t Got = ::read(Fd, Text.data(), size_t(Text.size()));
+    ::close(Fd);
+    Text.truncate(Got > 0 ? Got : 0);
+    return Text;
+}
+
+bool ProgramGone(const TRecord &Record)
+{
+    return ProcessStart(Record.Pid) != Record.Start;
+}
+
+} // namespace
+
+TOutputReservation::TOutputReservation(std::shared_ptr<TCacheFolder> Records) : FRecords(std::move(Records)) {}
+
+TOutputReservation::~TOutputReservation()
+{
+    RemoveIfOurs();
+}
+
 TOutputReservation::TStatus TOutputReservation::Reserve(const QString &Path)
 {
+    Forget();
     FPath = Path;
-    FReserved = false;
+    FError = 0;
     const QByteArray Name = QFile::encodeName(Path);
-    // O_EXCL also refuses a symbolic link, even a dangling one.
-    const int Fd = ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (Fd < 0)
-        return errno == EEXIST ? TStatus::Exists : TStatus::Failed;
-    struct stat Info {};
-    const bool Known = ::fstat(Fd, &Info) == 0;
-    ::close(Fd);
-    if (!Known) {
-        ::unlink(Name.constData());
-        return TStatus::Failed;
+    const auto Create = [&] {
+        // O_EXCL also refuses a symbolic link, even a dangling one.
+        return ::open(Name.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                      0666);
+    };
+    int Fd = Create();
+    FError = Fd < 0 ? errno : 0;
+    if (FError == EEXIST && TakeBackLeftover(Name)) {
+        Fd = Create();
+        FError = Fd < 0 ? errno : 0;
     }
-    FDevice = Info.st_dev;
-    FInode = Info.st_ino;
-    FReserved = true;
+    if (Fd < 0)
+        return FError == EEXIST ? TStatus::Exists : TStatus::Failed;
+    FFd = Fd;
+    if (FRecords) {
+        struct statx Info {};
+        TRecord Record;
+        Record.Pid = QCoreApplication::applicationPid();
+        Record.Start = ProcessStart(Record.Pid);
+        Record.Path = Path;
+        static std::atomic<int> Counter{0};
+        if (IdentityOf(FFd, "", AT_EMPTY_PATH, &Record.File, &Info)) {
+            const QString RecordName =
+                RecordPrefix + QStringLiteral("%1-%2").arg(Record.Pid).arg(++Counter) + RecordSuffix;
+            const int RecordFd = CreateExclusive(FRecords->Descriptor(), QFile::encodeName(RecordName), O_WRONLY);
+            if (RecordFd >= 0) {
+                const QByteArray Text = Format(Record);
+                if (::write(RecordFd, Text.constData(), size_t(Text.size())) == Text.size())
+                    FRecordName = RecordName;
+                ::close(RecordFd);
+                if (FRecordName.isEmpty())
+                    ::unlinkat(FRecords->Descriptor(), QFile::encodeName(RecordName).constData(), 0);
+            }
+        }
+    }
     return TStatus::Reserved;
+}
+
+bool TOutputReservation::TakeBackLeftover(const QByteArray &Name)
+{
+    if (!FRecords)
+        return false;
+    bool TakenBack = false;
+    for (const QString &RecordName : FRecords->RegularFiles(RecordPrefix, RecordSuffix)) {
+        TRecord Record;
+        const bool Valid = Parse(ReadRecord(FRecords->Descriptor(), RecordName), &Record);
+        if (Valid && !ProgramGone(Record))
+            continue;
+        struct statx Info {};
+        TFileIdentity Standing;
+        const QByteArray RecordedName = QFile::encodeName(Record.Path);
+        const bool Leftover = Valid && IdentityOf(AT_FDCWD, RecordedName.constData(), 0, &Standing, &Info)
+                              && Standing == Record.File && S_ISREG(Info.stx_mode) && Info.stx_size == 0;
+        if (Leftover && Record.Path != FPath)
+            continue; // taken back when its own path is converted to
+        // An empty file that a killed run of this program made goes; a record
+        // whose file is gone, grew or is another file now is only forgotten.
+        if (Leftover && !TakenBack)
+            TakenBack = ::unlink(Name.constData()) == 0;
+        ::unlinkat(FRecords->Descriptor(), QFile::encodeName(RecordName).constData(), 0);
+    }
+    return TakenBack;
 }
 
 QString TOutputReservation::Identity() const
 {
-    return FReserved ? QStringLiteral("%1:%2").arg(quint64(FDevice)).arg(quint64(FInode)) : QString();
+    struct stat Info {};
+    if (FFd < 0 || ::fstat(FFd, &Info) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(Info.st_dev)).arg(quint64(Info.st_ino));
 }
 
 bool TOutputReservation::StillOurs() const
 {
-    struct stat Info {};
-    return FReserved && ::lstat(QFile::encodeName(FPath).constData(), &Info) == 0 && S_ISREG(Info.st_mode)
-           && Info.st_dev == FDevice && Info.st_ino == FInode;
+    struct stat Held {};
+    struct stat Standing {};
+    // The file held open keeps its inode number to itself.
+    return FFd >= 0 && ::fstat(FFd, &Held) == 0 && ::lstat(QFile::encodeName(FPath).constData(), &Standing) == 0
+           && S_ISREG(Standing.st_mode) && Standing.st_dev == Held.st_dev && Standing.st_ino == Held.st_ino;
 }
 
 bool TOutputReservation::RemoveIfOurs()
 {
     const bool Ours = StillOurs();
-    FReserved = false;
-    return Ours && ::unlink(QFile::encodeName(FPath).constData()) == 0;
+    const bool Removed = Ours && ::unlink(QFile::encodeName(FPath).constData()) == 0;
+    Forget();
+    return Removed;
+}
+
+void TOutputReservation::Release()
+{
+    Forget();
+}
+
+void TOutputReservation::Forget()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = -1;
+    if (FRecords && !FRecordName.isEmpty())
+        ::unlinkat(FRecords->Descriptor(), QFile::encodeName(FRecordName).constData(), 0);
+    FRecordName.clear();
 }
 
 } // namespace rendolia

@@ -2,28 +2,38 @@
 
 #include <QString>
 
+#include <memory>
 #include <sys/types.h>
 
 namespace rendolia {
 
+class TCacheFolder;
+
 // The output file of one run, created empty and exclusively before the
 // converter starts, so that the program only ever removes a file that its own
 // run made: a file that was there before, or that replaced ours during the
-// run, is left alone.
+// run, is left alone. The file is held open while reserved, so its inode
+// cannot pass to a new file; and the reservation is recorded in the cache
+// folder, so that an empty leftover of a program that was killed can be known
+// as the program's own and taken back.
 class TOutputReservation final {
 public:
     enum class TStatus { Reserved, Exists, Failed };
 
-    TOutputReservation() = default;
+    // Records go to Records; without one, leftovers are not recognised.
+    explicit TOutputReservation(std::shared_ptr<TCacheFolder> Records = nullptr);
     // A run that never got to its judgement leaves nothing behind.
-    ~TOutputReservation() { RemoveIfOurs(); }
+    ~TOutputReservation();
     TOutputReservation(const TOutputReservation &) = delete;
     TOutputReservation &operator=(const TOutputReservation &) = delete;
 
-    // Creates Path; Exists when anything (file, folder, link) already stands there.
+    // Creates Path; Exists when anything (file, folder, link) already stands
+    // there that is not an empty leftover of this program's own.
     TStatus Reserve(const QString &Path);
-    bool IsReserved() const { return FReserved; }
+    bool IsReserved() const { return FFd >= 0; }
     const QString &Path() const { return FPath; }
+    // Why the last Reserve failed (errno), 0 otherwise.
+    int Error() const { return FError; }
 
     // "<device>:<inode>" of the reserved file, for the converter front.
     QString Identity() const;
@@ -35,13 +45,17 @@ public:
     bool RemoveIfOurs();
 
     // The run made the file the user keeps: forget it without removing.
-    void Release() { FReserved = false; }
+    void Release();
 
 private:
+    void Forget();
+    bool TakeBackLeftover(const QByteArray &Name);
+
+    std::shared_ptr<TCacheFolder> FRecords;
     QString FPath;
-    bool FReserved = false;
-    dev_t FDevice = 0;
-    ino_t FInode = 0;
+    QString FRecordName;
+    int FFd = -1;
+    int FError = 0;
 };
 
 } // namespace rendolia

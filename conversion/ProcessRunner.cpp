@@ -3,10 +3,6 @@
 #include "FrontInterface.h"
 
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -14,60 +10,46 @@
 
 namespace rendolia {
 
-namespace {
-
-struct TActiveRun {
-    QProcess *Process = nullptr;
-    pid_t Group = 0;
-};
-TActiveRun Active;
-
-// The converter leads its own group, so its id names the group: a wrapper's
-// children end with it. The id is not reused while any member lives.
-void EndGroup(pid_t Group)
+TProcessRunner::TProcessRunner()
 {
-    // Never 0 or 1: kill(0) and kill(-1) would reach this program and every other.
-    if (Group > 1)
-        ::kill(-Group, SIGKILL);
+    FSlice.setInterval(WaitSliceMs);
+    connect(&FSlice, &QTimer::timeout, this, &TProcessRunner::Slice);
+    connect(&FProcess, &QProcess::finished, this, &TProcessRunner::Ended);
 }
 
-// Keeps the last words of the log.
-void KeepTail(const QString &Path)
+TProcessRunner::~TProcessRunner()
 {
-    QFile Log(Path);
-    if (Log.size() <= ErrorLogCap || !Log.open(QIODevice::ReadWrite))
-        return;
-    Log.seek(Log.size() - ErrorLogCap);
-    const QByteArray Tail = Log.read(ErrorLogCap);
-    Log.resize(0);
-    Log.write(Tail);
-}
-
-} // namespace
-
-TRunResult RunConverter(const TCommandLine &Command, IRunnerHost &Host, const TRunSetup &Setup)
-{
-    QProcess Process;
-    Process.setProgram(Command.Program);
-    Process.setArguments(Command.Arguments);
-    Process.setStandardInputFile(QProcess::nullDevice());
-    Process.setStandardOutputFile(QProcess::nullDevice());
-    bool Logging = false;
-    if (!Setup.ErrorLogPath.isEmpty()) {
-        QFile Log(Setup.ErrorLogPath);
-        Logging = Log.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (FRunning) {
+        disconnect(&FProcess, nullptr, this, nullptr);
+        EndGroup();
+        FProcess.kill();
+        FProcess.waitForFinished(-1);
+        EndGroup();
     }
-    if (Logging)
-        Process.setStandardErrorFile(Setup.ErrorLogPath, QIODevice::Append);
-    else
-        Process.setStandardErrorFile(QProcess::nullDevice());
-    if (!Setup.ReservedOutput.isEmpty()) {
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+}
+
+bool TProcessRunner::Start(const TCommandLine &Command, IRunnerHost &Host, const TRunSetup &Setup)
+{
+    FHost = &Host;
+    FSetup = Setup;
+    FResult = {};
+    FCancelled = false;
+    FProcess.setProgram(Command.Program);
+    FProcess.setArguments(Command.Arguments);
+    FProcess.setStandardInputFile(QProcess::nullDevice());
+    FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove(QString::fromLatin1(front::ReservedOutputVariable));
+    if (!Setup.ReservedOutput.isEmpty())
         Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Setup.ReservedOutput);
-        Process.setProcessEnvironment(Environment);
-    }
+    FProcess.setProcessEnvironment(Environment);
     const pid_t Program = ::getpid();
-    Process.setChildProcessModifier([Program] {
+    const int Log = Setup.ErrorLogFd;
+    FProcess.setChildProcessModifier([Program, Log] {
+        // The log is the descriptor the program made, never a path opened again.
+        if (Log >= 0)
+            ::dup2(Log, STDERR_FILENO);
         // Set before the exec, so there is no moment in which the converter
         // could outlive a program that dies.
         ::setpgid(0, 0);
@@ -75,69 +57,90 @@ TRunResult RunConverter(const TCommandLine &Command, IRunnerHost &Host, const TR
         if (::getppid() != Program)
             ::_exit(127);
     });
-    Process.start();
-    if (!Process.waitForStarted())
-        return {};
+    FProcess.start();
+    if (!FProcess.waitForStarted()) {
+        FResult.StartError = FProcess.errorString();
+        return false;
+    }
+    FGroup = pid_t(FProcess.processId());
+    FRunning = true;
+    if (FProcess.state() == QProcess::NotRunning)
+        Ended();
+    else
+        FSlice.start();
+    return true;
+}
 
-    const pid_t Group = pid_t(Process.processId());
-    Active = {&Process, Group};
-    bool Cancelled = false;
+void TProcessRunner::Slice()
+{
+    const int Position = FHost->ProgressPosition();
+    FHost->SetProgressPosition((Position == 100 ? 5 : Position) + 1);
+    if (FSetup.OnSlice)
+        FSetup.OnSlice();
+}
+
+void TProcessRunner::Stop()
+{
+    if (!FRunning || FCancelled)
+        return;
+    FCancelled = true;
+    EndGroup();
+    FProcess.kill();
+}
+
+void TProcessRunner::Wait()
+{
+    if (!FRunning)
+        return;
     QEventLoop Loop;
-    QTimer Slice;
-    Slice.setInterval(WaitSliceMs);
-    QObject::connect(&Slice, &QTimer::timeout, &Loop, [&] {
-        const int Position = Host.ProgressPosition();
-        Host.SetProgressPosition((Position == 100 ? 5 : Position) + 1);
-        // An endless stream of warnings must not fill the disk. The converter
-        // appends, so it goes on at the new end.
-        if (Logging && QFileInfo(Setup.ErrorLogPath).size() > ErrorLogRunLimit)
-            KeepTail(Setup.ErrorLogPath);
-        if (Host.TakeStopRequest()) {
-            EndGroup(Group);
-            Process.kill();
-            Cancelled = true;
-        }
-    });
-    QObject::connect(&Process, &QProcess::finished, &Loop, &QEventLoop::quit);
-    if (Process.state() != QProcess::NotRunning) {
-        Slice.start();
-        Loop.exec();
-        Slice.stop();
-    }
-    if (Process.state() != QProcess::NotRunning) {
+    connect(this, &TProcessRunner::Finished, &Loop, &QEventLoop::quit);
+    Loop.exec();
+    if (FRunning) {
         // The loop was left because the program quits: the run ends here.
-        EndGroup(Group);
-        Process.kill();
-        Process.waitForFinished(-1);
-        Cancelled = true;
+        Stop();
+        FProcess.waitForFinished(-1);
+        if (FRunning)
+            Ended();
     }
-    // Whatever the converter left running of its own ends with the run.
-    EndGroup(Group);
-    Active = {};
-    if (Logging)
-        KeepTail(Setup.ErrorLogPath);
+}
 
-    if (Cancelled) {
-        Host.SetProgressPosition(0);
-        return {CancelledResult, true};
+void TProcessRunner::Ended()
+{
+    if (!FRunning)
+        return;
+    FSlice.stop();
+    // Whatever the converter left running of its own ends with the run.
+    EndGroup();
+    FGroup = 0;
+    FRunning = false;
+    FResult.Started = true;
+    if (FCancelled) {
+        FResult.ExitCode = CancelledResult;
+        FHost->SetProgressPosition(0);
+    } else {
+        // A converter killed by a signal has no exit code of its own.
+        FResult.ExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+        FHost->SetProgressPosition(100);
     }
-    Host.SetProgressPosition(100);
-    // A converter killed by a signal has no exit code of its own.
-    return {Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1, true};
+    emit Finished();
+}
+
+// The converter leads its own group, so its id names the group: a wrapper's
+// children end with it. The id is not reused while any member lives.
+void TProcessRunner::EndGroup()
+{
+    // Never 0 or 1: kill(0) and kill(-1) would reach this program and every other.
+    if (FGroup > 1)
+        ::kill(-FGroup, SIGKILL);
 }
 
 int RunAndWait(const TCommandLine &Command, IRunnerHost &Host)
 {
-    return RunConverter(Command, Host, {}).ExitCode;
-}
-
-void EndActiveRun()
-{
-    if (!Active.Process)
-        return;
-    EndGroup(Active.Group);
-    Active.Process->kill();
-    Active.Process->waitForFinished(-1);
+    TProcessRunner Runner;
+    if (!Runner.Start(Command, Host))
+        return 0;
+    Runner.Wait();
+    return Runner.Result().ExitCode;
 }
 
 } // namespace rendolia

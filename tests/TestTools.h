@@ -16,7 +16,6 @@ class TNullRunnerHost final : public IRunnerHost {
 public:
     int ProgressPosition() const override { return FPosition; }
     void SetProgressPosition(int Position) override { FPosition = Position; }
-    bool TakeStopRequest() override { return false; }
 
 private:
     int FPosition = 0;

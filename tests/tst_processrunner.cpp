@@ -18,8 +18,6 @@ namespace {
 class TFakeHost final : public IRunnerHost {
 public:
     int Position = 0;
-    bool StopRequested = false;
-    int StopChecks = 0;
     QList<int> Shown;
 
     int ProgressPosition() const override { return Position; }
@@ -27,13 +25,6 @@ public:
     {
         Position = Value;
         Shown << Value;
-    }
-    bool TakeStopRequest() override
-    {
-        ++StopChecks;
-        const bool Requested = StopRequested;
-        StopRequested = false;
-        return Requested;
     }
 };
 
@@ -61,9 +52,8 @@ private slots:
     void KilledConverterIsNoCancel();
     void StopEndsTheWholeGroup();
     void NothingOutlivesTheRun();
+    void ConverterDiesWithTheProgram_data();
     void ConverterDiesWithTheProgram();
-    void ErrorLogKeepsTheLastRun();
-    void ErrorLogIsCapped();
 
 private:
     QTemporaryDir FDir;
@@ -117,26 +107,31 @@ void TestProcessRunner::StopEndsTheRun()
     TFakeHost Host;
     Host.Position = 50;
     const QString Program = test::WriteScript(FDir, QStringLiteral("endless"), "exec sleep 60");
+    TProcessRunner Runner;
+    QVERIFY(Runner.Start({Program, {}}, Host));
     // The request comes from an event handled while the runner waits, as a click would.
-    QTimer::singleShot(300, [&Host] { Host.StopRequested = true; });
+    QTimer::singleShot(300, &Runner, &TProcessRunner::Stop);
     QElapsedTimer Clock;
     Clock.start();
-    QCOMPARE(RunAndWait({Program, {}}, Host), CancelledResult);
+    Runner.Wait();
+    QCOMPARE(Runner.Result().ExitCode, CancelledResult);
     QVERIFY2(Clock.elapsed() < 30000, "the converter was not ended");
     QCOMPARE(Host.Position, 0);
-    QCOMPARE(Host.StopRequested, false);
+    QVERIFY(!Runner.IsRunning());
 }
 
 void TestProcessRunner::MissingProgram()
 {
     TFakeHost Host;
     Host.Position = 42;
-    Host.StopRequested = true;
+    TProcessRunner Runner;
+    QVERIFY(!Runner.Start({FDir.filePath(QStringLiteral("no-such-converter")), {}}, Host));
+    QVERIFY(!Runner.Result().Started);
+    QVERIFY(!Runner.Result().StartError.isEmpty());
+    QVERIFY(!Runner.IsRunning());
     QCOMPARE(RunAndWait({FDir.filePath(QStringLiteral("no-such-converter")), {}}, Host), 0);
     QCOMPARE(Host.Position, 42);
     QVERIFY(Host.Shown.isEmpty());
-    QCOMPARE(Host.StopChecks, 0);
-    QCOMPARE(Host.StopRequested, true);
 }
 
 void TestProcessRunner::ArgumentsArriveUnchanged()
@@ -183,14 +178,17 @@ void TestProcessRunner::StopEndsTheWholeGroup()
     const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper"),
                                               "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
     TFakeHost Host;
+    TProcessRunner Runner;
+    QVERIFY(Runner.Start({Wrapper, {}}, Host));
     // Stop once the wrapper's engine runs.
     QTimer Poll;
     connect(&Poll, &QTimer::timeout, &Poll, [&] {
         if (test::ProcessRunsWith(Marker))
-            Host.StopRequested = true;
+            Runner.Stop();
     });
     Poll.start(50);
-    QCOMPARE(RunAndWait({Wrapper, {}}, Host), CancelledResult);
+    Runner.Wait();
+    QCOMPARE(Runner.Result().ExitCode, CancelledResult);
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
@@ -205,14 +203,34 @@ void TestProcessRunner::NothingOutlivesTheRun()
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
+void TestProcessRunner::ConverterDiesWithTheProgram_data()
+{
+    QTest::addColumn<QString>("How"); // how the converter runs the marked engine
+    QTest::newRow("converter itself") << "direct";
+    QTest::newRow("front and engine") << "front";
+    QTest::newRow("front and a wrapper's engine") << "wrapper";
+}
+
 void TestProcessRunner::ConverterDiesWithTheProgram()
 {
     // This test program, started again as a window that runs a converter, is
     // killed at once at different moments of the start; no converter may stay.
+    QFETCH(QString, How);
     const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString Converter = MarkedSleep(FDir, Marker);
-    for (int Delay : {0, 1, 2, 3, 5, 8, 13, 50}) {
+    const QString Engine = MarkedSleep(FDir, Marker);
+    QString Converter = Engine;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    if (How != u"direct") {
+        Converter = QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg");
+        QVERIFY2(QFileInfo(Converter).isExecutable(), "the converter front is not built");
+        // A wrapper that runs the engine as its child, as packaged builds often are.
+        const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper-") + Marker,
+                                                  "'" + Engine.toUtf8() + "' 60 & wait");
+        Environment.insert(QStringLiteral("RENDOLIA_FFMPEG"), How == u"wrapper" ? Wrapper : Engine);
+    }
+    for (int Delay : {0, 1, 2, 3, 5, 8, 13, 50, 200, 500}) {
         QProcess Program;
+        Program.setProcessEnvironment(Environment);
         Program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), Converter});
         QVERIFY(Program.waitForStarted());
         QThread::usleep(quint64(Delay) * 1000 + 20000); // the program's own start, then the delay
@@ -220,45 +238,6 @@ void TestProcessRunner::ConverterDiesWithTheProgram()
         QVERIFY(Program.waitForFinished());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
-}
-
-void TestProcessRunner::ErrorLogKeepsTheLastRun()
-{
-    const QString Log = FDir.filePath(QStringLiteral("first.log"));
-    const QString Converter = test::WriteScript(FDir, QStringLiteral("talker"), "echo \"said: $1\" >&2; echo out");
-    TFakeHost Host;
-    TRunSetup Setup;
-    Setup.ErrorLogPath = Log;
-    QCOMPARE(RunConverter({Converter, {QStringLiteral("one")}}, Host, Setup).ExitCode, 0);
-    QCOMPARE(RunConverter({Converter, {QStringLiteral("two")}}, Host, Setup).ExitCode, 0);
-    QFile File(Log);
-    QVERIFY(File.open(QIODevice::ReadOnly));
-    QCOMPARE(File.readAll(), QByteArray("said: two\n"));
-}
-
-void TestProcessRunner::ErrorLogIsCapped()
-{
-    const QString Log = FDir.filePath(QStringLiteral("capped.log"));
-    // Far more than the cap during the run, then the words that matter.
-    const QString Converter = test::WriteScript(
-        FDir, QStringLiteral("flood"),
-        "i=0; while [ $i -lt 80 ]; do head -c 100000 /dev/zero | tr '\\0' 'w' >&2; sleep 0.05; i=$((i+1)); done;"
-        " echo >&2; echo 'last words' >&2; exit 1");
-    TFakeHost Host;
-    TRunSetup Setup;
-    Setup.ErrorLogPath = Log;
-    qint64 Largest = 0;
-    QTimer Watch;
-    connect(&Watch, &QTimer::timeout, &Watch, [&] { Largest = std::max(Largest, QFileInfo(Log).size()); });
-    Watch.start(20);
-    QCOMPARE(RunConverter({Converter, {}}, Host, Setup).ExitCode, 1);
-    // 8 MB went by; the log never held more than the run limit and a few slices' worth.
-    QVERIFY2(Largest < 4 * ErrorLogRunLimit, QByteArray::number(Largest).constData());
-    QFile File(Log);
-    QVERIFY(File.open(QIODevice::ReadOnly));
-    const QByteArray Text = File.readAll();
-    QVERIFY2(Text.size() <= ErrorLogCap, QByteArray::number(Text.size()).constData());
-    QVERIFY(Text.endsWith("\nlast words\n"));
 }
 
 // Started with "--run <converter>": a program that runs one converter for a minute.

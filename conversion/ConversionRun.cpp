@@ -1,0 +1,130 @@
+#include "ConversionRun.h"
+
+#include "CacheFolder.h"
+#include "ConverterLog.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rendolia {
+
+qint64 FileSize64(const QString &Path)
+{
+    const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return -1;
+    struct stat Info {};
+    const int Result = ::fstat(Fd, &Info);
+    const int Error = errno;
+    ::close(Fd);
+    errno = Error;
+    return Result == 0 ? qint64(Info.st_size) : -1;
+}
+
+namespace {
+
+QString SystemReason(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+} // namespace
+
+TConversionRun::TConversionRun(ConversionRequest Request, std::shared_ptr<TCacheFolder> Cache)
+    : FRequest(std::move(Request)), FCache(std::move(Cache)), FReservation(FCache)
+{
+    connect(&FRunner, &TProcessRunner::Finished, this, &TConversionRun::Judge);
+}
+
+TConversionRun::~TConversionRun() = default;
+
+TOutputReservation::TStatus TConversionRun::Reserve()
+{
+    auto Status = FReservation.Reserve(FRequest.OutputPath);
+    FReserveError = FReservation.Error();
+    if (Status == TOutputReservation::TStatus::Exists && QFileInfo(FRequest.OutputPath).isDir()) {
+        Status = TOutputReservation::TStatus::Failed;
+        FReserveError = EISDIR;
+    }
+    return Status;
+}
+
+bool TConversionRun::Start(IRunnerHost &Host)
+{
+    FOutcome = {};
+    if (!FReservation.IsReserved()) {
+        // Nowhere to write: the converter would only fail the same way.
+        FOutcome = Fail(TRunOutcome::NoOutput, SystemReason(FReserveError ? FReserveError : ENOENT));
+        emit Finished();
+        return false;
+    }
+    FLog = TConverterLog::Create(FCache);
+    TRunSetup Setup;
+    Setup.ReservedOutput = FReservation.Identity();
+    if (FLog) {
+        Setup.ErrorLogFd = FLog->Descriptor();
+        // An endless stream of warnings must not fill the disk.
+        Setup.OnSlice = [this] { FLog->Cap(); };
+    }
+    if (FRunner.Start(MakeCommandLine(FRequest), Host, Setup))
+        return true;
+    FOutcome = Fail(TRunOutcome::NoOutput, FRunner.Result().StartError);
+    emit Finished();
+    return false;
+}
+
+void TConversionRun::Stop()
+{
+    FRunner.Stop();
+}
+
+TConversionOutcome TConversionRun::Fail(TRunOutcome Outcome, QString Reason)
+{
+    TConversionOutcome Failed;
+    Failed.Outcome = Outcome;
+    if (Reason.isEmpty() && FLog) {
+        Reason = LastMeaningfulLine(FLog->Tail());
+        if (!Reason.isEmpty())
+            Failed.LogPath = FLog->Path();
+    }
+    Failed.Reason = Reason;
+    FReservation.RemoveIfOurs();
+    return Failed;
+}
+
+void TConversionRun::Judge()
+{
+    if (FLog)
+        FLog->Finish();
+    const TRunResult &Run = FRunner.Result();
+    // Judged on the path the converter was given; only the run's own file is removed.
+    const QString &Output = FRequest.OutputPath;
+    if (Run.ExitCode == CancelledResult) {
+        FOutcome.Outcome = TRunOutcome::Cancelled;
+        FReservation.RemoveIfOurs();
+        emit Finished();
+        return;
+    }
+    const bool Made = QFileInfo(Output).isFile() && (!FReservation.IsReserved() || FReservation.StillOurs());
+    if (!Made || Run.ExitCode != 0) {
+        // A converter that failed or was killed left no finished file; one
+        // that another program replaced is that program's.
+        FOutcome = Fail(TRunOutcome::NoOutput);
+    } else if (const qint64 Size = FileSize64(Output); Size < 0) {
+        // A file nobody can read is no result.
+        FOutcome = Fail(TRunOutcome::NoOutput, SystemReason(errno));
+    } else if (Size == 0) {
+        FOutcome = Fail(TRunOutcome::EmptyOutput);
+    } else {
+        FReservation.Release();
+        FOutcome.Outcome = TRunOutcome::Converted;
+    }
+    emit Finished();
+}
+
+} // namespace rendolia

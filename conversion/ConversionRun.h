@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "OutputReservation.h"
+#include "ProcessRunner.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace rendolia {
+
+class TCacheFolder;
+class TConverterLog;
+
+// The size of the file at Path, or -1 (errno set) when it cannot be opened
+// for reading; never blocks on a FIFO.
+qint64 FileSize64(const QString &Path);
+
+// How a run ended, judged by the output file.
+enum class TRunOutcome {
+    Converted,   // a finished, non-empty file the user keeps
+    Cancelled,   // stopped, or the converter's own exit 40
+    NoOutput,    // the converter failed, could not start, or no file of the run's own is there
+    EmptyOutput, // the converter said it was done but left nothing in the file
+};
+
+struct TConversionOutcome {
+    TRunOutcome Outcome = TRunOutcome::NoOutput;
+    QString Reason;  // the converter's or the system's words on a failure; may be empty
+    QString LogPath; // the run's log, when the reason came from it
+};
+
+// One conversion: the request, its output reservation, its log, the converter
+// process and its stop request, and at the end the outcome. The run removes
+// only the file that it made itself.
+class TConversionRun final : public QObject {
+    Q_OBJECT
+public:
+    // Cache: the program's cache folder for the log and the reservation's
+    // record; without one the run has neither.
+    TConversionRun(ConversionRequest Request, std::shared_ptr<TCacheFolder> Cache);
+    ~TConversionRun() override;
+
+    const ConversionRequest &Request() const { return FRequest; }
+
+    // Reserves the output; this is the existence check, so nothing can slip
+    // in between it and the run. Exists: something other than a folder
+    // stands there. Failed: the run will fail at its start with the reason.
+    TOutputReservation::TStatus Reserve();
+
+    // Starts the converter; the outcome comes with Finished. False when it is
+    // already over (it could not start, or no output could be reserved), with
+    // the outcome ready.
+    bool Start(IRunnerHost &Host);
+    void Stop();
+    bool IsRunning() const { return FRunner.IsRunning(); }
+    // Waits for the end in a nested event loop, the window serviced meanwhile.
+    void Wait() { FRunner.Wait(); }
+    const TConversionOutcome &Outcome() const { return FOutcome; }
+
+signals:
+    void Finished();
+
+private:
+    void Judge();
+    TConversionOutcome Fail(TRunOutcome Outcome, QString Reason = QString());
+
+    ConversionRequest FRequest;
+    std::shared_ptr<TCacheFolder> FCache;
+    TOutputReservation FReservation;
+    int FReserveError = 0;
+    std::unique_ptr<TConverterLog> FLog;
+    TProcessRunner FRunner;
+    TConversionOutcome FOutcome;
+};
+
+} // namespace rendolia

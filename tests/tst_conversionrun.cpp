@@ -1,0 +1,317 @@
+// One conversion as a core object: its outcome judged by the output file, the
+// reservation of that file, and the leftovers of a program that was killed.
+#include "CacheFolder.h"
+#include "ConversionRun.h"
+#include "OutputReservation.h"
+#include "TestTools.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rendolia;
+
+namespace {
+
+// Shell lines for a stand-in converter; "$last" is the output path.
+const QByteArray LastArgument = "for a in \"$@\"; do last=$a; done\n";
+
+QByteArray Contents(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<none>");
+}
+
+QString Touch(const QString &Path, const QByteArray &Text)
+{
+    QFile File(Path);
+    if (File.open(QIODevice::WriteOnly))
+        File.write(Text);
+    return Path;
+}
+
+} // namespace
+
+class TestConversionRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void Outcomes_data();
+    void Outcomes();
+    void UnreadableOutputIsNoResult();
+    void ReservationRefusals_data();
+    void ReservationRefusals();
+    void StopRemovesOnlyTheRunsFile();
+    void NewFileNeverTakesTheReservedIdentity();
+    void LeftoverOfAKilledProgram_data();
+    void LeftoverOfAKilledProgram();
+
+private:
+    ConversionRequest Request(const QString &Converter, const QString &OutputName);
+    QTemporaryDir FDir;
+    std::shared_ptr<TCacheFolder> FCache;
+};
+
+void TestConversionRun::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    FCache = TCacheFolder::Open(FDir.filePath(QStringLiteral("cache")));
+    QVERIFY(FCache);
+}
+
+ConversionRequest TestConversionRun::Request(const QString &Converter, const QString &OutputName)
+{
+    ConversionRequest Made;
+    Made.SourcePath = Touch(FDir.filePath(QStringLiteral("source.avi")), "source");
+    Made.OutputPath = FDir.filePath(OutputName);
+    Made.SizeText = QStringLiteral("640x480");
+    Made.ConverterPath = Converter;
+    return Made;
+}
+
+void TestConversionRun::Outcomes_data()
+{
+    QTest::addColumn<QByteArray>("Script");
+    QTest::addColumn<int>("Outcome");
+    QTest::addColumn<QByteArray>("Left"); // what stands at the output path afterwards
+    QTest::addColumn<QString>("Reason");
+
+    const QByteArray Replace = "printf \"another program's\" > \"$last.tmp\"; mv \"$last.tmp\" \"$last\"; ";
+    QTest::newRow("success") << LastArgument + "printf video > \"$last\"" << int(TRunOutcome::Converted)
+                             << QByteArray("video") << "";
+    QTest::newRow("failure that leaves a file")
+        << LastArgument + "printf half > \"$last\"; echo 'Error while encoding' >&2; exit 1"
+        << int(TRunOutcome::NoOutput) << QByteArray("<none>") << "Error while encoding";
+    QTest::newRow("killed after writing") << LastArgument + "printf half > \"$last\"; kill -9 $$"
+                                          << int(TRunOutcome::NoOutput) << QByteArray("<none>") << "";
+    QTest::newRow("empty output") << LastArgument + ": > \"$last\"" << int(TRunOutcome::EmptyOutput)
+                                  << QByteArray("<none>") << "";
+    QTest::newRow("output removed, exit 0") << LastArgument + "rm \"$last\"" << int(TRunOutcome::NoOutput)
+                                            << QByteArray("<none>") << "";
+    QTest::newRow("exit 40 by itself") << LastArgument + "printf video > \"$last\"; exit 40"
+                                       << int(TRunOutcome::Cancelled) << QByteArray("<none>") << "";
+    // Another program saved its own file at the path meanwhile: it is that program's.
+    QTest::newRow("replaced, exit 0") << LastArgument + Replace + "exit 0" << int(TRunOutcome::NoOutput)
+                                      << QByteArray("another program's") << "";
+    QTest::newRow("replaced, failure") << LastArgument + Replace + "exit 1" << int(TRunOutcome::NoOutput)
+                                       << QByteArray("another program's") << "";
+    QTest::newRow("deleted and made anew, failure")
+        << LastArgument + "rm \"$last\"; printf \"another program's\" > \"$last\"; exit 1"
+        << int(TRunOutcome::NoOutput) << QByteArray("another program's") << "";
+    QTest::newRow("disk full: the system's reason wins over the summary")
+        << LastArgument + "printf half > \"$last\"; printf '[mp4 @ 0x5590] Error writing trailer: No space left on device\\n"
+                          "[aac @ 0x55d0] Qavg: 65536.000\\n[libx264 @ 0x55e0] kb/s:112.39\\nConversion failed!\\n' >&2;"
+                          " exit 1"
+        << int(TRunOutcome::NoOutput) << QByteArray("<none>")
+        << "[mp4 @ 0x5590] Error writing trailer: No space left on device";
+}
+
+void TestConversionRun::Outcomes()
+{
+    QFETCH(QByteArray, Script);
+    QFETCH(int, Outcome);
+    QFETCH(QByteArray, Left);
+    QFETCH(QString, Reason);
+    const QString Converter = test::WriteScript(FDir, QStringLiteral("converter"), Script);
+    TConversionRun Run(Request(Converter, QStringLiteral("out.mp4")), FCache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    test::TNullRunnerHost Host;
+    QSignalSpy Finished(&Run, &TConversionRun::Finished);
+    QVERIFY(Run.Start(Host));
+    QVERIFY(Run.IsRunning());
+    Run.Wait();
+    QVERIFY(!Run.IsRunning());
+    QCOMPARE(Finished.size(), 1);
+    QCOMPARE(int(Run.Outcome().Outcome), Outcome);
+    QCOMPARE(Contents(Run.Request().OutputPath), Left);
+    QCOMPARE(Run.Outcome().Reason, Reason);
+    // A reason from the log comes with the log, which holds it.
+    QCOMPARE(Run.Outcome().LogPath.isEmpty(), Reason.isEmpty());
+    if (!Reason.isEmpty())
+        QVERIFY(Contents(Run.Outcome().LogPath).contains(Reason.toUtf8()));
+    QFile::remove(Run.Request().OutputPath);
+}
+
+void TestConversionRun::UnreadableOutputIsNoResult()
+{
+    if (::geteuid() == 0)
+        QSKIP("root reads every file");
+    const QString Converter =
+        test::WriteScript(FDir, QStringLiteral("locker"), LastArgument + "printf video > \"$last\"; chmod 000 \"$last\"");
+    TConversionRun Run(Request(Converter, QStringLiteral("locked.mp4")), FCache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    test::TNullRunnerHost Host;
+    QVERIFY(Run.Start(Host));
+    Run.Wait();
+    QCOMPARE(Run.Outcome().Outcome, TRunOutcome::NoOutput);
+    QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QVERIFY(!QFile::exists(Run.Request().OutputPath));
+}
+
+void TestConversionRun::ReservationRefusals_data()
+{
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<int>("Status");
+    QTest::addColumn<int>("Error"); // the reason of a run that cannot start
+
+    QTest::newRow("the user's file") << "users.mp4" << int(TOutputReservation::TStatus::Exists) << 0;
+    QTest::newRow("a dangling link") << "dangling.mp4" << int(TOutputReservation::TStatus::Exists) << 0;
+    QTest::newRow("a FIFO") << "fifo.mp4" << int(TOutputReservation::TStatus::Exists) << 0;
+    QTest::newRow("missing folder") << "no/such/folder/out.mp4" << int(TOutputReservation::TStatus::Failed)
+                                    << ENOENT;
+    QTest::newRow("a folder") << "folder.mp4" << int(TOutputReservation::TStatus::Failed) << EISDIR;
+}
+
+void TestConversionRun::ReservationRefusals()
+{
+    QFETCH(QString, Output);
+    QFETCH(int, Status);
+    QFETCH(int, Error);
+    Touch(FDir.filePath(QStringLiteral("users.mp4")), "the user's own");
+    QFile::link(FDir.filePath(QStringLiteral("nowhere")), FDir.filePath(QStringLiteral("dangling.mp4")));
+    ::mkfifo(QFile::encodeName(FDir.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600);
+    QDir(FDir.path()).mkpath(QStringLiteral("folder.mp4/inside"));
+    const QString Marker = FDir.filePath(QStringLiteral("ran"));
+    const QString Converter = test::WriteScript(FDir, QStringLiteral("marker"), "touch '" + Marker.toUtf8() + "'");
+
+    TConversionRun Run(Request(Converter, Output), FCache);
+    QCOMPARE(int(Run.Reserve()), Status);
+    if (Status == int(TOutputReservation::TStatus::Failed)) {
+        // The run fails at once with the system's reason, and no converter runs.
+        test::TNullRunnerHost Host;
+        QSignalSpy Finished(&Run, &TConversionRun::Finished);
+        QVERIFY(!Run.Start(Host));
+        QCOMPARE(Finished.size(), 1);
+        QCOMPARE(Run.Outcome().Outcome, TRunOutcome::NoOutput);
+        QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(Error)));
+        QVERIFY(!QFile::exists(Marker));
+    }
+    QCOMPARE(Contents(FDir.filePath(QStringLiteral("users.mp4"))), QByteArray("the user's own"));
+    QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("dangling.mp4"))).isSymLink());
+    QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("folder.mp4/inside"))).isDir());
+    struct stat Info {};
+    QVERIFY(::lstat(QFile::encodeName(FDir.filePath(QStringLiteral("fifo.mp4"))).constData(), &Info) == 0
+            && S_ISFIFO(Info.st_mode));
+}
+
+void TestConversionRun::StopRemovesOnlyTheRunsFile()
+{
+    const QString Converter =
+        test::WriteScript(FDir, QStringLiteral("endless"), LastArgument + "printf partial > \"$last\"; exec sleep 60");
+    TConversionRun Run(Request(Converter, QStringLiteral("stopped.mp4")), FCache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    test::TNullRunnerHost Host;
+    QVERIFY(Run.Start(Host));
+    QTRY_COMPARE(Contents(Run.Request().OutputPath), QByteArray("partial"));
+    QTimer::singleShot(0, &Run, &TConversionRun::Stop);
+    QElapsedTimer Clock;
+    Clock.start();
+    Run.Wait();
+    QVERIFY(Clock.elapsed() < 30000);
+    QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
+    QVERIFY(!QFile::exists(Run.Request().OutputPath));
+}
+
+void TestConversionRun::NewFileNeverTakesTheReservedIdentity()
+{
+    // Another program deletes the reserved file and writes its own there, again
+    // and again: none of its files may pass for the reservation, which a file
+    // system that hands a freed inode number to the next file would allow.
+    const QString Path = FDir.filePath(QStringLiteral("contested.mp4"));
+    TOutputReservation Reservation(FCache);
+    QCOMPARE(Reservation.Reserve(Path), TOutputReservation::TStatus::Reserved);
+    for (int Round = 0; Round < 50; ++Round) {
+        QVERIFY(QFile::remove(Path));
+        Touch(Path, "another program's");
+        QVERIFY(!Reservation.StillOurs());
+    }
+    QVERIFY(!Reservation.RemoveIfOurs());
+    QCOMPARE(Contents(Path), QByteArray("another program's"));
+    QFile::remove(Path);
+}
+
+void TestConversionRun::LeftoverOfAKilledProgram_data()
+{
+    QTest::addColumn<QString>("AfterKill"); // what happens to the leftover before the next run
+    QTest::addColumn<bool>("Killed");
+    QTest::addColumn<bool>("SameCache");
+    QTest::addColumn<bool>("TakenBack");
+
+    QTest::newRow("empty leftover") << "" << true << true << true;
+    QTest::newRow("program still running") << "" << false << true << false;
+    QTest::newRow("written into") << "write" << true << true << false;
+    QTest::newRow("replaced by a new empty file") << "replace" << true << true << false;
+    QTest::newRow("no record of it") << "" << true << false << false;
+}
+
+void TestConversionRun::LeftoverOfAKilledProgram()
+{
+    QFETCH(QString, AfterKill);
+    QFETCH(bool, Killed);
+    QFETCH(bool, SameCache);
+    QFETCH(bool, TakenBack);
+    const QString Path = FDir.filePath(QStringLiteral("leftover.mp4"));
+    QFile::remove(Path);
+
+    // This test program, started again, reserves the path and is killed.
+    QProcess Program;
+    Program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--reserve"), Path, FDir.filePath(QStringLiteral("cache"))});
+    QVERIFY(Program.waitForReadyRead(30000));
+    QCOMPARE(Program.readAll().trimmed(), QByteArray("reserved"));
+    QVERIFY(QFileInfo(Path).isFile());
+    if (Killed) {
+        ::kill(pid_t(Program.processId()), SIGKILL);
+        QVERIFY(Program.waitForFinished(30000));
+    }
+    if (AfterKill == u"write")
+        Touch(Path, "the user wrote this");
+    if (AfterKill == u"replace") {
+        // Held open meanwhile, so the new file cannot take the old inode number.
+        QFile Old(Path);
+        QVERIFY(Old.open(QIODevice::ReadOnly));
+        QVERIFY(QFile::remove(Path));
+        Touch(Path, "");
+    }
+    const QByteArray Before = Contents(Path);
+
+    TOutputReservation Reservation(SameCache ? FCache : TCacheFolder::Open(FDir.filePath(QStringLiteral("other"))));
+    QCOMPARE(Reservation.Reserve(Path), TakenBack ? TOutputReservation::TStatus::Reserved
+                                                  : TOutputReservation::TStatus::Exists);
+    if (!TakenBack)
+        QCOMPARE(Contents(Path), Before);
+    Reservation.RemoveIfOurs();
+    if (!Killed) {
+        Program.kill();
+        Program.waitForFinished(30000);
+    }
+    QFile::remove(Path);
+}
+
+// Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.
+static int ReserveAndWait(int argc, char *argv[])
+{
+    QCoreApplication Application(argc, argv);
+    TOutputReservation Reservation(TCacheFolder::Open(QString::fromLocal8Bit(argv[3])));
+    if (Reservation.Reserve(QString::fromLocal8Bit(argv[2])) != TOutputReservation::TStatus::Reserved)
+        return 1;
+    std::cout << "reserved" << std::endl;
+    ::pause();
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--reserve") == 0)
+        return ReserveAndWait(argc, argv);
+    QCoreApplication Application(argc, argv);
+    TestConversionRun Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+#include "tst_conversionrun.moc"
