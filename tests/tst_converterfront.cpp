@@ -7,9 +7,11 @@
 #include "TestTools.h"
 
 #include <QStandardPaths>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace rendolia;
 
@@ -23,17 +25,6 @@ std::vector<std::string> Words(const QStringList &List)
     for (const QString &Word : List)
         Result.push_back(Word.toStdString());
     return Result;
-}
-
-// A process has ended once it is gone or only its zombie is left.
-bool HasEnded(qint64 Pid)
-{
-    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!Stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray Line = Stat.readAll();
-    const qsizetype Close = Line.lastIndexOf(')');
-    return Close < 0 || Line.mid(Close + 2, 1) == "Z";
 }
 
 } // namespace
@@ -52,7 +43,10 @@ private slots:
     void NoEngine();
     void TwoFrontsDoNotLoop();
     void ArgumentsReachTheEngine();
-    void EngineEndsWithItsParent();
+    void EndsWithTheEngine_data();
+    void EndsWithTheEngine();
+    void EndRequestEndsTheWholeRun_data();
+    void EndRequestEndsTheWholeRun();
     void RealConversion_data();
     void RealConversion();
 
@@ -321,30 +315,70 @@ void TestConverterFront::ArgumentsReachTheEngine()
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
 }
 
-void TestConverterFront::EngineEndsWithItsParent()
+void TestConverterFront::EndsWithTheEngine_data()
 {
-    const QString Engine = test::WriteScript(FDir, QStringLiteral("sleeper"), "exec sleep 60");
-    const QString PidFile = FDir.filePath(QStringLiteral("engine.pid"));
-    QProcess Parent;
+    QTest::addColumn<QByteArray>("Script");
+    QTest::addColumn<int>("Code");   // the front's exit code, when it exits
+    QTest::addColumn<int>("Signal"); // the signal that ends it otherwise
+
+    QTest::newRow("exit 0") << QByteArray("exit 0") << 0 << 0;
+    QTest::newRow("exit 40") << QByteArray("exit 40") << 40 << 0;
+    QTest::newRow("exit 255") << QByteArray("exit 255") << 255 << 0;
+    QTest::newRow("killed") << QByteArray("kill -KILL $$") << 0 << int(SIGKILL);
+    QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << 0 << int(SIGSEGV);
+}
+
+void TestConverterFront::EndsWithTheEngine()
+{
+    // The front stays as the engine's supervisor and passes its end on unchanged.
+    QFETCH(QByteArray, Script);
+    QFETCH(int, Code);
+    QFETCH(int, Signal);
+    const QString Engine = test::WriteScript(FDir, QStringLiteral("ender"), Script);
+    QProcess Process;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
-    Parent.setProcessEnvironment(Environment);
-    Parent.start(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"), QStringLiteral("\"$0\" -i a b & echo $! > \"$1\"; wait"), Front, PidFile});
-    QVERIFY(Parent.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(PidFile).size() > 0, 10000);
-    QFile File(PidFile);
-    QVERIFY(File.open(QIODevice::ReadOnly));
-    const qint64 EnginePid = File.readAll().trimmed().toLongLong();
-    QVERIFY(EnginePid > 0);
-    // Only once the engine itself runs has the front done its part.
-    const QString Sleep = QFileInfo(QStandardPaths::findExecutable(QStringLiteral("sleep"))).canonicalFilePath();
-    QTRY_COMPARE_WITH_TIMEOUT(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(EnginePid)), Sleep, 10000);
-    QVERIFY(!HasEnded(EnginePid));
+    Process.setProcessEnvironment(Environment);
+    Process.start(Front, {QStringLiteral("-i"), QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(Process.waitForFinished(30000));
+    if (Signal == 0) {
+        QCOMPARE(Process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Process.exitCode(), Code);
+    } else {
+        QCOMPARE(Process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(Process.exitCode(), Signal); // Qt gives a crash's signal as the code
+    }
+}
 
-    Parent.kill();
-    QVERIFY(Parent.waitForFinished(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(HasEnded(EnginePid), 10000);
+void TestConverterFront::EndRequestEndsTheWholeRun_data()
+{
+    QTest::addColumn<int>("Signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestConverterFront::EndRequestEndsTheWholeRun()
+{
+    // A front that leads its group, as the program starts it, with an engine
+    // behind a wrapper: a signal to the front ends the wrapper's engine too.
+    QFETCH(int, Signal);
+    const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString Sleep = FDir.filePath(Marker);
+    QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), Sleep));
+    const QString Wrapper =
+        test::WriteScript(FDir, QStringLiteral("wrapper-") + Marker, "'" + Sleep.toUtf8() + "' 60 & wait");
+    QProcess Process;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Wrapper);
+    Process.setProcessEnvironment(Environment);
+    Process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    Process.start(Front, {QStringLiteral("-i"), QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(Process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(test::ProcessRunsWith(Sleep), 10000);
+    ::kill(pid_t(Process.processId()), Signal);
+    QVERIFY(Process.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Sleep), 10000);
 }
 
 void TestConverterFront::RealConversion_data()
