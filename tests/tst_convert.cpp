@@ -49,6 +49,7 @@ private slots:
     void LateStopDoesNotCancelTheNextRun();
     void FailureReasonIsOffered_data();
     void FailureReasonIsOffered();
+    void TwoWindowsEachTheirOwnReason();
 
 private:
     void SetSource(const QString &Name);
@@ -365,6 +366,23 @@ void TestConvert::FailureReasonIsOffered()
     FForm->ConvertBitBtn->click();
     QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
     QVERIFY(FForm->InfoLabel->toolTip().isEmpty());
+}
+
+void TestConvert::TwoWindowsEachTheirOwnReason()
+{
+    // Two windows failing at the same time: each tells its own converter's words.
+    FFolder->SetConverter(LastArgument + "echo \"cannot write $last\" >&2; sleep 0.6; exit 1");
+    auto OtherDesktop = std::make_shared<TRecordingDesktop>();
+    auto Other = MakeForm(*FFolder, OtherDesktop);
+    emit Other->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("other.avi")), "source"), QPoint());
+    QTimer::singleShot(200, Other.get(), [&] { Other->ConvertBitBtn->click(); });
+    FForm->ConvertBitBtn->click();
+    QTRY_COMPARE(Other->InfoLabel->text(), Other->Message(MsgNoOutput));
+    QTextDocument Tip;
+    Tip.setHtml(FForm->InfoLabel->toolTip());
+    QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("clip.mp4")));
+    Tip.setHtml(Other->InfoLabel->toolTip());
+    QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("other.mp4")));
 }
 
 QTEST_MAIN(TestConvert)

@@ -9,6 +9,8 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace rendolia;
 using namespace rendolia::test;
 
@@ -60,6 +62,8 @@ private slots:
     void MissingHelpShowsNothing();
     void EveryLinkOfTheShippedPagesResolves();
     void BothLanguagesShipTheSamePages();
+    void OnlyRegularFilesInsideTheHelpFolder_data();
+    void OnlyRegularFilesInsideTheHelpFolder();
 
 private:
     void MakeForm(const QString &Language, bool WithHelp = true);
@@ -259,6 +263,38 @@ void TestHelp::BothLanguagesShipTheSamePages()
     const QStringList Russian = QDir(ShippedHelp + QStringLiteral("/rendolia_ru")).entryList(QDir::Files, QDir::Name);
     QVERIFY(English.contains(QStringLiteral("index.htm")));
     QCOMPARE(Russian, English);
+}
+
+void TestHelp::OnlyRegularFilesInsideTheHelpFolder_data()
+{
+    QTest::addColumn<QString>("Page");
+    QTest::addColumn<bool>("Shown");
+    QTest::newRow("a page") << "page.htm" << true;
+    QTest::newRow("a FIFO") << "fifo.htm" << false;
+    QTest::newRow("a link out of the folder") << "outside.htm" << false;
+    QTest::newRow("a path out of the folder") << "../../secret.htm" << false;
+}
+
+void TestHelp::OnlyRegularFilesInsideTheHelpFolder()
+{
+    QFETCH(QString, Page);
+    QFETCH(bool, Shown);
+    QTemporaryDir Dir;
+    const QString Pages = Dir.filePath(QStringLiteral("help/rendolia/"));
+    QDir().mkpath(Pages);
+    Touch(Pages + QStringLiteral("index.htm"), "<p>contents</p>");
+    Touch(Pages + QStringLiteral("page.htm"), "<p>a page</p>");
+    Touch(Dir.filePath(QStringLiteral("secret.htm")), "<p>secret</p>");
+    QVERIFY(::mkfifo(QFile::encodeName(Pages + QStringLiteral("fifo.htm")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(Dir.filePath(QStringLiteral("secret.htm")), Pages + QStringLiteral("outside.htm")));
+
+    THelpForm Help(nullptr, {});
+    Help.ShowPage(Pages + QStringLiteral("index.htm"));
+    QVERIFY(Help.Browser->toPlainText().contains(QStringLiteral("contents")));
+    // Returns at once, whatever stands there.
+    emit Help.Browser->anchorClicked(QUrl(Page));
+    QCOMPARE(Help.Browser->toPlainText().contains(QStringLiteral("a page")), Shown);
+    QVERIFY(!Help.Browser->toPlainText().contains(QStringLiteral("secret")));
 }
 
 QTEST_MAIN(TestHelp)

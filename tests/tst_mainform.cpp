@@ -418,9 +418,8 @@ void TestMainForm::CloseRefusedDuringRun()
     TMainForm &F = *FForm;
     F.show();
     QVERIFY(QTest::qWaitForWindowExposed(&F));
-    QTemporaryDir Scripts;
-    const QString Endless = WriteScript(Scripts, QStringLiteral("endless"), "exec sleep 60");
-    F.StopConvBitBtn->setEnabled(true); // as the Convert command does for a run
+    FFolder->SetConverter("exec sleep 60");
+    emit F.SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi"))), QPoint());
     F.ProgressBar->setValue(100);
 
     bool ClosedDuringRun = true;
@@ -432,13 +431,13 @@ void TestMainForm::CloseRefusedDuringRun()
         ClosedDuringRun = F.close();
         QTest::mouseClick(F.StopConvBitBtn, Qt::LeftButton);
     });
-    QCOMPARE(F.RunAndWait({Endless, {}}), 40);
+    F.ConvertBitBtn->click();
+    QCOMPARE(F.InfoLabel->text(), F.Message(MsgCancelled));
     QVERIFY(!ClosedDuringRun);
     QVERIFY(F.isVisible());
     QCOMPARE(F.ProgressBar->value(), 0);
     QVERIFY(Bar.contains(6)); // the window kept painting the climb from 100
 
-    F.StopConvBitBtn->setEnabled(false);
     QVERIFY(F.close());
 }
 

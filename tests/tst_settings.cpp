@@ -13,6 +13,7 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -351,8 +352,9 @@ void TestSettings::LinkToAFileIsWrittenThrough()
 void TestSettings::NoRegularFileIsNeverOpened_data()
 {
     QTest::addColumn<QString>("Kind");
-    QTest::newRow("link to /dev/null") << "/dev/null";
-    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    // The test's own devices, never the machine's: a fault would replace them.
+    QTest::newRow("link to a character device") << "link to device";
+    QTest::newRow("character device") << "device";
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("link to a FIFO") << "link to fifo";
     QTest::newRow("folder") << "folder";
@@ -373,6 +375,11 @@ void TestSettings::NoRegularFileIsNeverOpened()
     } else if (Kind.contains(u"folder")) {
         Target = Kind == u"folder" ? Name : Elsewhere.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(Target));
+    } else if (Kind.contains(u"device")) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        Target = Kind == u"device" ? Name : Elsewhere.filePath(QStringLiteral("null"));
+        QCOMPARE(::mknod(QFile::encodeName(Target).constData(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
     } else if (Kind == u"dangling") {
         Target = Elsewhere.filePath(QStringLiteral("gone.conf"));
     }

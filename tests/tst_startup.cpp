@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -290,10 +291,19 @@ void TestStartup::CloseWritesTheChoicesOnce()
 void TestStartup::CloseRefusedStoresNothing()
 {
     auto Form = Start();
+    FFolder->SetConverter("exec sleep 60");
+    emit Form->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi"))), QPoint());
     Form->QualityTrackBar->setValue(1);
-    Form->StopConvBitBtn->setEnabled(true); // a conversion runs
-    QVERIFY(!Form->close());
-    QVERIFY(!FSettings->Has(QStringLiteral("IOutQuality")));
+    bool Closed = true;
+    bool Stored = true;
+    QTimer::singleShot(300, Form.get(), [&] {
+        Closed = Form->close(); // while a conversion runs
+        Stored = FSettings->Has(QStringLiteral("IOutQuality"));
+        Form->StopConvBitBtn->click();
+    });
+    Form->ConvertBitBtn->click();
+    QVERIFY(!Closed);
+    QVERIFY(!Stored);
 }
 
 void TestStartup::WrongTypeIsShownAndStartGoesOn()

@@ -60,6 +60,9 @@ void TestTermination::SignalDuringRealConversion()
     const QString Source = FFolder->File(QStringLiteral("long clip.avi"));
     QVERIFY(MakeClip(Source, 120));
     emit FForm->SourceFilenameEdit->OnDropFile(Source, QPoint());
+    FForm->OutFormatComboBox->setCurrentIndex(2);
+    emit FForm->OutFormatComboBox->activated(2);
+    FForm->show();
     const QString Output = FForm->OutVideoFileBEdit->text();
     bool Running = false;
     QTimer::singleShot(1500, FForm.get(), [&] {
@@ -71,6 +74,10 @@ void TestTermination::SignalDuringRealConversion()
     QVERIFY(!QFile::exists(Output));
     QVERIFY(!ProcessRunsWith(Output));
     QVERIFY(QFileInfo(Source).size() > 0);
+    // The window closed as the user would close it, and no failure was told.
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("2"));
+    QVERIFY(FDesktop->Cues.isEmpty());
 }
 
 void TestTermination::SignalWhileIdle()

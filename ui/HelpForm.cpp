@@ -3,6 +3,8 @@
 #include "Product.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
@@ -12,7 +14,34 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace rendolia {
+
+namespace {
+
+// Reads only regular files inside the help folder: a FIFO would hold the
+// window, and a link may lead anywhere.
+class THelpBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QString Root; // the help folder, canonical
+
+    QVariant loadResource(int Type, const QUrl &Name) override
+    {
+        const QUrl Url = Name.isRelative() ? source().resolved(Name) : Name;
+        if (!Url.isLocalFile())
+            return QVariant();
+        const QString File = QFileInfo(Url.toLocalFile()).canonicalFilePath();
+        struct stat Info {};
+        if (Root.isEmpty() || !File.startsWith(Root + u'/')
+            || ::stat(QFile::encodeName(File).constData(), &Info) != 0 || !S_ISREG(Info.st_mode))
+            return QVariant();
+        return QTextBrowser::loadResource(Type, QUrl::fromLocalFile(File));
+    }
+};
+
+} // namespace
 
 QString HelpPagePath(const QString &ProgramDir, const QString &Topic)
 {
@@ -32,7 +61,7 @@ THelpForm::THelpForm(QWidget *Parent, std::function<void(const QUrl &)> OpenExte
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     resize(720, 540);
 
-    Browser = new QTextBrowser(this);
+    Browser = new THelpBrowser(this);
     Browser->setOpenLinks(false);
     auto *Tools = new QToolBar(this);
     Tools->setIconSize(QSize(16, 16));
@@ -68,6 +97,9 @@ void THelpForm::ShowPage(const QString &FileName)
 {
     const QUrl Page = QUrl::fromLocalFile(FileName);
     FHomePage = Page;
+    // The page set's folder lies in the help folder.
+    static_cast<THelpBrowser *>(Browser)->Root =
+        QFileInfo(QFileInfo(FileName).absolutePath()).absoluteDir().canonicalPath();
     if (Browser->source() != Page) {
         // A new page set (another language) starts a new history.
         if (Browser->source().isEmpty()

@@ -449,8 +449,8 @@ void TMainForm::SoundActionExecute()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    // A running conversion (Stop enabled) keeps the window open.
-    if (StopConvBitBtn->isEnabled()) {
+    // A running conversion keeps the window open.
+    if (IsConverting()) {
         Event->ignore();
         return;
     }

@@ -3,7 +3,7 @@
 #include "CommandLine.h"
 #include "Language.h"
 #include "LanguageChoice.h"
-#include "ProcessRunner.h"
+#include "ConversionRun.h"
 #include "Product.h"
 #include "TextCatalogue.h"
 
@@ -31,7 +31,6 @@ class IDesktop;
 class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
-class TOutputReservation;
 class TssDropFileEdit;
 
 // What the window takes from outside when it is created.
@@ -54,7 +53,8 @@ public:
     TMainForm &operator=(const TMainForm &) = delete;
 
     // Conversion.
-    int RunAndWait(const TCommandLine &Command);
+    // A run is held from the lock of the window to its unlock.
+    bool IsConverting() const;
     QString ParseFrameSize(const QString &Text) const;
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;
@@ -62,7 +62,6 @@ public:
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
-    static qint64 FileSize64(const QString &Path);
     // Whether the source file dialog offers such a file: only those may be dropped.
     static bool SourceDialogOffers(const QString &FileName);
 
@@ -181,7 +180,7 @@ private:
     void PlayCue(const QString &Name);
     // After a failed run: the converter's reason as the status line's tool tip,
     // and its log a click away.
-    void OfferFailureLog(const QString &LogPath);
+    void OfferFailureReason(const TConversionOutcome &Outcome);
     void CreateUpdateChecker();
     void DecideAutoCheck();
 
@@ -193,13 +192,12 @@ private:
     // IRunnerHost
     int ProgressPosition() const override;
     void SetProgressPosition(int Position) override;
-    bool TakeStopRequest() override;
 
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;
-    bool FStopRequested = false;
     bool FIconShown = false;
-    TOutputReservation *FReservation = nullptr; // the output of the run in progress
+    std::unique_ptr<TConversionRun> FRun; // the run in progress
+    int FTerminationSignal = 0;           // the signal the program quits for
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;
     QString FLanguageName;

@@ -2,11 +2,11 @@
 // window, and the output path kept in step with source and format.
 #include "MainForm.h"
 
-#include "ConverterLog.h"
+#include "CacheFolder.h"
+#include "ConversionRun.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OutputNaming.h"
-#include "OutputReservation.h"
 #include "PathRules.h"
 #include "Product.h"
 #include "extFunc.h"
@@ -36,102 +36,93 @@ void TMainForm::ConvertBitBtnClick()
     // box would, so that the run is checked and judged on the name it gets.
     if (QApplication::focusWidget() == OutVideoFileBEdit)
         OutVideoFileBEditExit();
-    const QString Output = OutVideoFileBEdit->text();
-    // Reserving the output is the existence check: nothing can slip in between.
-    TOutputReservation Reservation;
-    if (Reservation.Reserve(Output) == TOutputReservation::TStatus::Exists && !QFileInfo(Output).isDir()) {
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
-        return;
-    }
-    StartAutoUpdateCheck();
-
     ConversionRequest Request;
     Request.SourcePath = SourceFilenameEdit->text();
-    Request.OutputPath = Output;
+    Request.OutputPath = OutVideoFileBEdit->text();
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
     Request.ConverterPath = FProgramDir + QStringLiteral("ffmpeg");
-    TRunSetup Setup;
-    Setup.ErrorLogPath = ConverterLogPath();
-    Setup.ReservedOutput = Reservation.Identity();
+    auto Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
+    // Reserving the output is the existence check: nothing can slip in between.
+    if (Run->Reserve() == TOutputReservation::TStatus::Exists) {
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
+        return;
+    }
+    StartAutoUpdateCheck();
 
-    // A Stop that came too late for the last run is not this run's.
-    FStopRequested = false;
     StopConvBitBtn->setEnabled(true);
     EnableSourceControls(false);
     EnableOutputControls(false);
     ShowInfo(Message(MsgConverting));
 
-    FReservation = &Reservation;
-    const TRunResult Run = rendolia::RunConverter(MakeCommandLine(Request), *this, Setup);
-    FReservation = nullptr;
+    // From here to the unlock the window holds the run, and is locked.
+    FRun = std::move(Run);
+    if (FRun->Start(*this))
+        FRun->Wait();
+    const TConversionOutcome Outcome = FRun->Outcome();
 
     EnableSourceControls(true);
     EnableOutputControls(true);
     StopConvBitBtn->setEnabled(false);
+    FRun.reset();
 
-    // Judged on the path the converter was given; only the run's own file is removed.
-    const auto Fail = [&](TMessageKey Text) {
-        ShowInfo(Message(Text));
-        ProgressBar->setValue(0);
-        PlayCue(QStringLiteral("error.wav"));
-        Reservation.RemoveIfOurs();
-        OfferFailureLog(Setup.ErrorLogPath);
-    };
-    const bool Made = QFileInfo(Output).isFile() && (!Reservation.IsReserved() || Reservation.StillOurs());
-    if (Run.ExitCode == CancelledResult) {
+    if (FTerminationSignal) {
+        // The run ended for a program that quits: its file is gone, and the
+        // window closes as a user would close it.
+        close();
+        return;
+    }
+    switch (Outcome.Outcome) {
+    case TRunOutcome::Cancelled:
         // The bar stays where the runner left it: 0 after a Stop, 100 after an exit 40.
         ShowInfo(Message(MsgCancelled));
         PlayCue(QStringLiteral("error.wav"));
-        Reservation.RemoveIfOurs();
-    } else if (!Run.Started || !Made || Run.ExitCode != 0) {
-        // A converter that failed or was killed left no finished file.
-        Fail(MsgNoOutput);
-    } else if (FileSize64(Output) == 0) {
-        Fail(MsgEmptyOutput);
-    } else {
-        Reservation.Release();
+        break;
+    case TRunOutcome::NoOutput:
+    case TRunOutcome::EmptyOutput:
+        ShowInfo(Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput : MsgEmptyOutput));
+        ProgressBar->setValue(0);
+        PlayCue(QStringLiteral("error.wav"));
+        OfferFailureReason(Outcome);
+        break;
+    case TRunOutcome::Converted:
         ShowInfo(Message(MsgConverted));
         PlayCue(QStringLiteral("converted.wav"));
+        break;
     }
     OfferUpdate();
 }
 
 void TMainForm::TerminationRequested(int Signal)
 {
-    // Logout, shutdown or Ctrl+C: end the converter and remove what the run
-    // made before the program goes, since nothing would come back for it.
-    if (FReservation) {
-        EndActiveRun();
-        FReservation->RemoveIfOurs();
+    // Logout, shutdown or Ctrl+C: every loop ends, a run ends and removes its
+    // file, and the window closes as a user would close it.
+    QCoreApplication::exit(128 + Signal);
+    if (FRun) {
+        FTerminationSignal = Signal;
+        FRun->Stop();
     } else {
         close();
     }
-    QCoreApplication::exit(128 + Signal);
 }
 
-void TMainForm::OfferFailureLog(const QString &LogPath)
+bool TMainForm::IsConverting() const
 {
-    QFile Log(LogPath);
-    const QString Reason = Log.open(QIODevice::ReadOnly) ? LastMeaningfulLine(Log.readAll()) : QString();
-    FFailureLog = Reason.isEmpty() ? QString() : LogPath;
-    InfoLabel->setToolTip(PlainToolTip(Reason));
-    InfoLabel->setCursor(Reason.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    return FRun != nullptr;
+}
+
+void TMainForm::OfferFailureReason(const TConversionOutcome &Outcome)
+{
+    FFailureLog = Outcome.LogPath;
+    InfoLabel->setToolTip(PlainToolTip(Outcome.Reason));
+    InfoLabel->setCursor(FFailureLog.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void TMainForm::InfoLabelClick()
 {
     if (!FFailureLog.isEmpty())
         ShellOpen(FFailureLog);
-}
-
-qint64 TMainForm::FileSize64(const QString &Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return -1;
-    return File.size();
 }
 
 void TMainForm::PlayCue(const QString &Name)
@@ -162,11 +153,6 @@ void TMainForm::EnableSourceControls(bool Enable)
 
 // --- The runner's view of the window ---------------------------------------
 
-int TMainForm::RunAndWait(const TCommandLine &Command)
-{
-    return rendolia::RunAndWait(Command, *this);
-}
-
 int TMainForm::ProgressPosition() const
 {
     return ProgressBar->value();
@@ -177,16 +163,10 @@ void TMainForm::SetProgressPosition(int Position)
     ProgressBar->setValue(Position);
 }
 
-bool TMainForm::TakeStopRequest()
-{
-    const bool Requested = FStopRequested;
-    FStopRequested = false;
-    return Requested;
-}
-
 void TMainForm::StopConvBitBtnClick()
 {
-    FStopRequested = true;
+    if (FRun)
+        FRun->Stop();
 }
 
 bool TMainForm::FirstSizeItemSelected() const
@@ -249,7 +229,7 @@ void TMainForm::OutFormatComboBoxChange()
 void TMainForm::OutVideoFileBEditExit()
 {
     // The box loses the focus when a run locks the window; what runs keeps its name.
-    if (StopConvBitBtn->isEnabled())
+    if (IsConverting())
         return;
     OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
                                                       OutFormatComboBox->currentIndex() >= 0));

@@ -43,7 +43,6 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     FSoundsDir = FProgramDir + QStringLiteral("Sounds/");
     FLocale = Options.Locale;
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
-    FStopRequested = false;
     StopConvBitBtn->setEnabled(false);
 
     // Each step that fails is shown, and the start goes on with the next.
