@@ -68,14 +68,27 @@ bool TConversionRun::Start(IRunnerHost &Host)
     Setup.ReservedOutput = FReservation.Identity();
     if (FLog) {
         Setup.ErrorLogFd = FLog->Descriptor();
-        // An endless stream of warnings must not fill the disk.
-        Setup.OnSlice = [this] { FLog->Cap(); };
+        Setup.OnSlice = [this, &Host] { return Measure(Host); };
     }
     if (FRunner.Start(MakeCommandLine(FRequest), Host, Setup))
         return true;
     FOutcome = Fail(TRunOutcome::NoOutput, FRunner.Result().StartError);
     emit Finished();
     return false;
+}
+
+bool TConversionRun::Measure(IRunnerHost &Host)
+{
+    // An endless stream of warnings must not fill the disk.
+    FLog->Cap();
+    // Only what came since the last slice, and of a flood only its end.
+    FMeter.Feed(FLog->ReadNew(ProgressReadLimit));
+    const int Percent = FMeter.Percent();
+    if (Percent < 0)
+        return false;
+    Host.SetProgressPosition(Percent);
+    emit Progress(Percent, FMeter.SecondsLeft());
+    return true;
 }
 
 void TConversionRun::Stop()

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "OutputReservation.h"
+#include "ProgressMeter.h"
 #include "ProcessRunner.h"
 
 #include <QObject>
@@ -60,9 +61,13 @@ public:
     const TConversionOutcome &Outcome() const { return FOutcome; }
 
 signals:
+    // Measured progress, each slice that has some: Percent 0..99 never going
+    // back; SecondsLeft -1 while unknown.
+    void Progress(int Percent, int SecondsLeft);
     void Finished();
 
 private:
+    bool Measure(IRunnerHost &Host);
     void Judge();
     TConversionOutcome Fail(TRunOutcome Outcome, QString Reason = QString());
 
@@ -71,6 +76,7 @@ private:
     TOutputReservation FReservation;
     int FReserveError = 0;
     std::unique_ptr<TConverterLog> FLog;
+    TProgressMeter FMeter;
     TProcessRunner FRunner;
     TConversionOutcome FOutcome;
 };

@@ -52,6 +52,8 @@ private:
 // converter runs, it gives back space once it passes the run limit.
 inline constexpr qint64 ErrorLogCap = 64 * 1024;
 inline constexpr qint64 ErrorLogRunLimit = 1024 * 1024;
+// What a slice reads of the log for the progress at most.
+inline constexpr qint64 ProgressReadLimit = 64 * 1024;
 // Logs of earlier runs kept beside the newest.
 inline constexpr int ErrorLogsKept = 8;
 

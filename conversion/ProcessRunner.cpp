@@ -73,10 +73,10 @@ bool TProcessRunner::Start(const TCommandLine &Command, IRunnerHost &Host, const
 
 void TProcessRunner::Slice()
 {
+    if (FSetup.OnSlice && FSetup.OnSlice())
+        return;
     const int Position = FHost->ProgressPosition();
     FHost->SetProgressPosition((Position == 100 ? 5 : Position) + 1);
-    if (FSetup.OnSlice)
-        FSetup.OnSlice();
 }
 
 void TProcessRunner::Stop()

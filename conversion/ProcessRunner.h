@@ -25,7 +25,9 @@ inline constexpr int WaitSliceMs = 200;
 struct TRunSetup {
     int ErrorLogFd = -1;    // the converter's standard error; -1: the null device
     QString ReservedOutput; // the output file's identity, for the converter front to overwrite
-    std::function<void()> OnSlice; // called in every slice, after the bar has moved
+    // Called in every slice; true when it showed measured progress itself,
+    // else the bar animates.
+    std::function<bool()> OnSlice;
 };
 
 struct TRunResult {
@@ -37,7 +39,7 @@ struct TRunResult {
 // Runs one command without a console and with nothing read from it. The
 // converter runs in a process group of its own that dies with this program;
 // Stop, the end of the run and the runner's end end the whole group. Every
-// slice moves the host's progress bar.
+// slice moves the host's progress bar, unless the slice measured progress.
 class TProcessRunner final : public QObject {
     Q_OBJECT
 public:

@@ -214,7 +214,10 @@ void TestConverterLog::CappedWhileFlooding()
     test::TNullRunnerHost Host;
     TRunSetup Setup;
     Setup.ErrorLogFd = Log->Descriptor();
-    Setup.OnSlice = [&Log] { Log->Cap(); };
+    Setup.OnSlice = [&Log] {
+        Log->Cap();
+        return false;
+    };
     qint64 Largest = 0;
     QTimer Watch;
     connect(&Watch, &QTimer::timeout, &Watch, [&] { Largest = std::max(Largest, DiskUse(Log->Path())); });

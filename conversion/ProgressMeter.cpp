@@ -1,0 +1,112 @@
+#include "ProgressMeter.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rendolia {
+
+namespace {
+
+// "HH:MM:SS.ss" (hours may pass 24); -1 for "N/A" or anything else.
+double ParseClock(const QByteArray &Text)
+{
+    const QList<QByteArray> Parts = Text.split(':');
+    if (Parts.size() != 3)
+        return -1;
+    bool Ok[3] = {};
+    const double Hours = Parts[0].toDouble(&Ok[0]);
+    const double Minutes = Parts[1].toDouble(&Ok[1]);
+    const double Seconds = Parts[2].toDouble(&Ok[2]);
+    if (!Ok[0] || !Ok[1] || !Ok[2] || Minutes < 0 || Seconds < 0)
+        return -1;
+    // A time just before the first frame shows as "-00:00:00.04".
+    return Text.startsWith('-') ? 0 : Hours * 3600 + Minutes * 60 + Seconds;
+}
+
+// The word after Key in Text, up to a blank or a comma.
+QByteArray ValueAfter(const QByteArray &Text, const QByteArray &Key)
+{
+    const qsizetype At = Text.lastIndexOf(Key);
+    if (At < 0)
+        return {};
+    qsizetype Begin = At + Key.size();
+    while (Begin < Text.size() && Text[Begin] == ' ')
+        ++Begin;
+    qsizetype End = Begin;
+    while (End < Text.size() && Text[End] != ' ' && Text[End] != ',')
+        ++End;
+    return Text.mid(Begin, End - Begin);
+}
+
+} // namespace
+
+void TProgressMeter::Feed(const QByteArray &Bytes)
+{
+    FPartial += Bytes;
+    qsizetype Begin = 0;
+    for (qsizetype I = 0; I < FPartial.size(); ++I) {
+        if (FPartial[I] != '\n' && FPartial[I] != '\r')
+            continue;
+        if (I > Begin)
+            Line(FPartial.mid(Begin, I - Begin));
+        Begin = I + 1;
+    }
+    FPartial.remove(0, Begin);
+    // A line that never ends is no line the meter needs.
+    if (FPartial.size() > 4096)
+        FPartial.clear();
+}
+
+void TProgressMeter::Line(const QByteArray &Text)
+{
+    if (!FDurationSeen && Text.trimmed().startsWith("Duration:")) {
+        FDurationSeen = true;
+        FDuration = std::max(0.0, ParseClock(ValueAfter(Text, "Duration:")));
+        return;
+    }
+    if (!Text.contains("time="))
+        return;
+    const double Time = ParseClock(ValueAfter(Text, "time="));
+    if (Time >= 0)
+        FTime = Time;
+    const QByteArray SpeedText = ValueAfter(Text, "speed=");
+    if (SpeedText.endsWith('x')) {
+        bool Ok = false;
+        const double Speed = SpeedText.chopped(1).toDouble(&Ok);
+        if (Ok && Speed > 0)
+            FSpeed = FSpeed > 0 ? 0.7 * FSpeed + 0.3 * Speed : Speed;
+    }
+    if (FDuration > 0 && FTime >= 0) {
+        // 100 is the end of the run, not of the last progress line.
+        const int Measured = std::clamp(int(FTime * 100 / FDuration), 0, 99);
+        FPercent = std::max(FPercent, Measured);
+    }
+}
+
+int TProgressMeter::SecondsLeft() const
+{
+    if (FPercent < 0 || FSpeed <= 0)
+        return -1;
+    return int(std::ceil(std::max(0.0, FDuration - FTime) / FSpeed));
+}
+
+TTimeLeft RoundTimeLeft(int Seconds)
+{
+    TTimeLeft Left;
+    if (Seconds < 10) {
+        Left.Seconds = std::max(Seconds, 1);
+    } else if (Seconds < 58) {
+        Left.Seconds = (Seconds + 2) / 5 * 5;
+    } else if (Seconds < 60 * 60 - 30) {
+        Left.Minutes = std::max(1, (Seconds + 30) / 60);
+    } else {
+        const int Minutes = (Seconds + 150) / 300 * 5;
+        Left.Hours = Minutes / 60;
+        Left.Minutes = Minutes % 60;
+    }
+    return Left;
+}
+
+} // namespace rendolia
