@@ -20,12 +20,19 @@ enum TMessageKey : int {
     MsgNoNewerVersion = 13032,
     MsgNoUpdateAnswer = 13033,
     MsgQualityHint = 12071, // %1: the quality position
+    MsgPercent = 13040,     // %1: a share of the run, 0 to 100
+    MsgSecondsLeft = 13041, // %1: seconds
+    MsgMinutesLeft = 13042, // %1: minutes
+    MsgHoursLeft = 13043,   // %1: hours, %2: minutes
+    MsgNotifyOpen = 13044,
+    MsgNotifyShowInFolder = 13045,
 };
 
-// The twelve kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 12> KeptMessages = {
+// The kept texts in the order they are taken.
+inline constexpr std::array<TMessageKey, 18> KeptMessages = {
     MsgBadFrameSize, MsgOutputExists, MsgConverting,     MsgCancelled,      MsgEmptyOutput, MsgNoOutput,
-    MsgConverted,    MsgUpdateOffer,  MsgUpdateQuestion, MsgQualityHint,    MsgNoNewerVersion, MsgNoUpdateAnswer};
+    MsgConverted,    MsgUpdateOffer,  MsgUpdateQuestion, MsgQualityHint,    MsgNoNewerVersion, MsgNoUpdateAnswer,
+    MsgPercent,      MsgSecondsLeft,  MsgMinutesLeft,    MsgHoursLeft,      MsgNotifyOpen,  MsgNotifyShowInFolder};
 
 // The language file section a key stands in: 11xxx MainMenu, 12xxx MainForm, 13xxx GeneralMessages.
 int SectionOfKey(int Key);

@@ -70,6 +70,12 @@ public:
     bool HasApplicationFor(const QString &) override { return HasApplication; }
     void OpenWith(QWidget *, const QString &FileName) override { OpenedWith << FileName; }
     void ShowItem(QWidget *, const QString &FileName) override { ShownItems << FileName; }
+
+    // The ends of runs told, and the task bar's progress as it was shown.
+    QList<TNotice> Notices;
+    QList<int> TaskbarProgress;
+    void Notify(QObject *, const TNotice &Notice) override { Notices << Notice; }
+    void ShowTaskbarProgress(int Percent) override { TaskbarProgress << Percent; }
 };
 
 // A program folder: the given shipped language files, and a converter if asked.

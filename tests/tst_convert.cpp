@@ -50,6 +50,9 @@ private slots:
     void FailureReasonIsOffered_data();
     void FailureReasonIsOffered();
     void TwoWindowsEachTheirOwnReason();
+    void MeasuredProgress();
+    void EndToldOnlyWhenNotLookedAt_data();
+    void EndToldOnlyWhenNotLookedAt();
 
 private:
     void SetSource(const QString &Name);
@@ -383,6 +386,86 @@ void TestConvert::TwoWindowsEachTheirOwnReason()
     QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("clip.mp4")));
     Tip.setHtml(Other->InfoLabel->toolTip());
     QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("other.mp4")));
+}
+
+void TestConvert::MeasuredProgress()
+{
+    // An engine's header and progress lines, one of them going back in time.
+    FFolder->SetConverter(LastArgument
+                          + "printf 'Input #0, avi\\n  Duration: 00:00:10.00, start: 0.000000, bitrate: 9 kb/s\\n' >&2\n"
+                            "for t in 01 03 02 06 08; do printf 'frame=1 size=1kB time=00:00:%s.00 speed=1x    \\r' $t >&2;"
+                            " sleep 0.45; done\n"
+                            "printf video > \"$last\"");
+    QList<int> Bar;
+    QStringList Titles;
+    QStringList Texts;
+    connect(FForm->ProgressBar, &QProgressBar::valueChanged, FForm.get(), [&](int Value) { Bar << Value; });
+    connect(FForm.get(), &QWidget::windowTitleChanged, FForm.get(), [&](const QString &Title) { Titles << Title; });
+    QTimer Watch;
+    connect(&Watch, &QTimer::timeout, FForm.get(), [&] { Texts << FForm->InfoLabel->text(); });
+    Watch.start(50);
+    const QString Caption = FForm->windowTitle();
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+
+    // The bar follows the measured share and never goes back.
+    QVERIFY2(Bar.contains(60), qPrintable(QString::number(Bar.size())));
+    const qsizetype First = Bar.indexOf(10);
+    QVERIFY(First >= 0);
+    for (qsizetype I = First + 1; I < Bar.size(); ++I)
+        QVERIFY2(Bar[I] >= Bar[I - 1], "the bar went back");
+    QCOMPARE(Bar.last(), 100);
+    QVERIFY(Titles.contains(QStringLiteral("60% · ") + Caption));
+    QVERIFY(Texts.contains(QStringLiteral("Converting... 60% · about 4 s left")));
+    QCOMPARE(FForm->windowTitle(), Caption);
+    QVERIFY(FDesktop->TaskbarProgress.contains(60));
+    QCOMPARE(FDesktop->TaskbarProgress.last(), -1);
+}
+
+void TestConvert::EndToldOnlyWhenNotLookedAt_data()
+{
+    QTest::addColumn<bool>("Active");
+    QTest::addColumn<QByteArray>("Script");
+    QTest::addColumn<int>("Message");
+    QTest::newRow("converted, behind another window") << false << LastArgument + "printf video > \"$last\""
+                                                      << int(MsgConverted);
+    QTest::newRow("failed, behind another window") << false << QByteArray("exit 1") << int(MsgNoOutput);
+    QTest::newRow("converted, in front") << true << LastArgument + "printf video > \"$last\"" << int(MsgConverted);
+}
+
+void TestConvert::EndToldOnlyWhenNotLookedAt()
+{
+    QFETCH(bool, Active);
+    QFETCH(QByteArray, Script);
+    QFETCH(int, Message);
+    FFolder->SetConverter(Script);
+    if (Active) {
+        FForm->show();
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    }
+    const QString Output = FForm->OutVideoFileBEdit->text();
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(static_cast<TMessageKey>(Message)));
+    if (Active) {
+        QVERIFY(FDesktop->Notices.isEmpty());
+        return;
+    }
+    QCOMPARE(FDesktop->Notices.size(), 1);
+    const TNotice &Notice = FDesktop->Notices.first();
+    QCOMPARE(Notice.Title, FForm->InfoLabel->text());
+    QCOMPARE(Notice.Body, QStringLiteral("clip.mp4"));
+    QCOMPARE(bool(Notice.Open), Message == int(MsgConverted));
+    if (!Notice.Open)
+        return;
+    QCOMPARE(Notice.OpenText, QStringLiteral("Open"));
+    QCOMPARE(Notice.ShowText, QStringLiteral("Show in folder"));
+    // The actions do what the output row's buttons do, on the run's file.
+    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("typed since.mp4")));
+    Notice.Open();
+    QCOMPARE(FDesktop->Opened, QStringList{QUrl::fromLocalFile(Output).toString(QUrl::FullyEncoded)});
+    Notice.ShowInFolder();
+    QCOMPARE(FDesktop->ShownItems, QStringList{Output});
 }
 
 QTEST_MAIN(TestConvert)

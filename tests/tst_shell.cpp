@@ -7,11 +7,13 @@
 
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -112,6 +114,42 @@ public slots:
     }
 };
 
+class TNotificationsStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList Capabilities;
+    QStringList Summaries;
+    QStringList Bodies;
+    QList<QStringList> Actions;
+public slots:
+    QStringList GetCapabilities() { return Capabilities; }
+    uint Notify(const QString &, uint, const QString &, const QString &Summary, const QString &Body,
+                const QStringList &Offered, const QVariantMap &, int)
+    {
+        Summaries << Summary;
+        Bodies << Body;
+        Actions << Offered;
+        return 7;
+    }
+};
+
+// Hears the task bar entry's updates, as a dock does.
+class TLauncherListener : public QObject {
+    Q_OBJECT
+public:
+    QList<double> Progress; // -1 for hidden
+public slots:
+    void Update(const QString &Application, const QVariantMap &Properties)
+    {
+        if (Application != u"application://com.rendolia.Rendolia.desktop")
+            return;
+        Progress << (Properties.value(QStringLiteral("progress-visible")).toBool()
+                         ? Properties.value(QStringLiteral("progress")).toDouble()
+                         : -1.0);
+    }
+};
+
 class TestShell : public QObject {
     Q_OBJECT
 private slots:
@@ -126,6 +164,9 @@ private slots:
     void ShowButtonOpensTheFolderWithoutAFileManager();
     void NoApplicationOffersTheChooser();
     void NoApplicationAndNoPortalSaysSo();
+    void EndOfARunIsNotified_data();
+    void EndOfARunIsNotified();
+    void TaskbarShowsTheProgress();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
@@ -171,6 +212,7 @@ void TestShell::cleanup()
     FServices.clear();
     FStandIns.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     FStandIns.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    FStandIns.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 std::unique_ptr<TMainForm> TestShell::Form(const std::shared_ptr<IDesktop> &Desktop)
@@ -310,6 +352,73 @@ void TestShell::NoApplicationAndNoPortalSaysSo()
     QVERIFY(FDesktop->Messages.first().contains(Path));
     QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));
     QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+void TestShell::EndOfARunIsNotified_data()
+{
+    QTest::addColumn<QStringList>("Capabilities");
+    QTest::addColumn<QString>("Action");
+    QTest::newRow("open") << QStringList{"actions", "body"} << "open";
+    QTest::newRow("show in folder") << QStringList{"actions", "body"} << "show";
+    QTest::newRow("a server without actions") << QStringList{"body"} << "";
+}
+
+void TestShell::EndOfARunIsNotified()
+{
+    // The window is not in front when the run ends.
+    QFETCH(QStringList, Capabilities);
+    QFETCH(QString, Action);
+    TNotificationsStandIn Server;
+    Server.Capabilities = Capabilities;
+    QVERIFY(RegisterStandIn(&Server, QStringLiteral("org.freedesktop.Notifications"),
+                            QStringLiteral("/org/freedesktop/Notifications")));
+    TFileManagerStandIn FileManager;
+    QVERIFY(RegisterStandIn(&FileManager, QStringLiteral("org.freedesktop.FileManager1"),
+                            QStringLiteral("/org/freedesktop/FileManager1")));
+    const QString Made = FileIn(QStringLiteral("made.mp4"));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; cp '" + Made.toUtf8() + "' \"$last\"");
+    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"), QPoint());
+    const QString Output = FForm->OutVideoFileBEdit->text();
+    FForm->ConvertBitBtn->click();
+    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    QTRY_COMPARE_WITH_TIMEOUT(Server.Summaries, QStringList{FForm->Message(MsgConverted)}, 20000);
+    QCOMPARE(Server.Bodies, QStringList{QStringLiteral("trip.mp4")});
+    if (Action.isEmpty()) {
+        QCOMPARE(Server.Actions.first(), QStringList());
+        return;
+    }
+    QCOMPARE(Server.Actions.first(), (QStringList{"open", "Open", "show", "Show in folder"}));
+    QDBusMessage Invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                      QStringLiteral("org.freedesktop.Notifications"),
+                                                      QStringLiteral("ActionInvoked"));
+    Invoked << uint(7) << Action;
+    QVERIFY(FStandIns.send(Invoked));
+    if (Action == u"open") {
+        QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Output}, 20000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(FileManager.Uris.size(), 1, 20000);
+        QCOMPARE(QUrl(FileManager.Uris.first()).toLocalFile(), Output);
+    }
+}
+
+void TestShell::TaskbarShowsTheProgress()
+{
+    TLauncherListener Dock;
+    QVERIFY(FStandIns.connect(QString(), QStringLiteral("/com/rendolia/Rendolia"),
+                              QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &Dock,
+                              SLOT(Update(QString, QVariantMap))));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done\n"
+                          "printf '  Duration: 00:00:10.00, start: 0.000000\\n' >&2\n"
+                          "for t in 02 05; do printf 'frame=1 time=00:00:%s.00 speed=1x\\r' $t >&2; sleep 0.5; done\n"
+                          "printf video > \"$last\"");
+    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"), QPoint());
+    FForm->ConvertBitBtn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Dock.Progress.isEmpty() && Dock.Progress.last() == -1.0, 20000);
+    QVERIFY(Dock.Progress.contains(0.2));
+    QVERIFY(Dock.Progress.contains(0.5));
+    FStandIns.disconnect(QString(), QStringLiteral("/com/rendolia/Rendolia"),
+                         QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &Dock,
+                         SLOT(Update(QString, QVariantMap)));
 }
 
 QTEST_MAIN(TestShell)

@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include "ApplicationIcon.h"
+#include "Notifications.h"
 #include "Product.h"
 #include "SoundCue.h"
 

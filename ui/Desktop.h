@@ -3,15 +3,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 class QFileDialog;
 class QUrl;
 
 namespace rendolia {
 
+class TNotifications;
 class TSoundCue;
+
+// A desktop notification of a run's end; the two actions are offered where
+// the notification server takes actions, and only while Context lives.
+struct TNotice {
+    QString Title;
+    QString Body;
+    QString OpenText;
+    QString ShowText;
+    std::function<void()> Open;         // empty: no actions
+    std::function<void()> ShowInFolder;
+};
 
 // How the output file dialog starts.
 struct TOutputDialogSetup {
@@ -55,6 +69,11 @@ public:
     // Shows an existing file selected in the file manager; its folder where that cannot be done.
     // OpenWith and ShowItem answer later: the wait ends with Parent, which the desktop outlives.
     virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
+
+    // A run's end, told while the window is not in front; never waits for the server.
+    virtual void Notify(QObject *Context, const TNotice &Notice) = 0;
+    // The program's entry in the task bar or dock shows a share of 0 to 100; -1 hides it.
+    virtual void ShowTaskbarProgress(int Percent) = 0;
 };
 
 // The real desktop: Qt's message boxes and file dialogs, the sound module for sound, and the
@@ -75,9 +94,12 @@ public:
     bool HasApplicationFor(const QString &FileName) override;
     void OpenWith(QWidget *Parent, const QString &FileName) override;
     void ShowItem(QWidget *Parent, const QString &FileName) override;
+    void Notify(QObject *Context, const TNotice &Notice) override;
+    void ShowTaskbarProgress(int Percent) override;
 
 private:
-    std::unique_ptr<TSoundCue> FSound; // made at the first cue
+    std::unique_ptr<TSoundCue> FSound;                // made at the first cue
+    std::unique_ptr<TNotifications> FNotifications;   // made at the first notice
 };
 
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.

@@ -3,6 +3,7 @@
 #include "Desktop.h"
 
 #include "MimeApps.h"
+#include "Notifications.h"
 #include "PathRules.h"
 
 #include <QDBusConnection>
@@ -95,6 +96,18 @@ void TDesktop::ShowItem(QWidget *Parent, const QString &FileName)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     Call << QStringList{QUrl::fromLocalFile(Path).toString(QUrl::FullyEncoded)} << QString();
     CallService(Call, Parent, OpenFolder);
+}
+
+void TDesktop::Notify(QObject *Context, const TNotice &Notice)
+{
+    if (!FNotifications)
+        FNotifications = std::make_unique<TNotifications>();
+    FNotifications->Send(Context, Notice);
+}
+
+void TDesktop::ShowTaskbarProgress(int Percent)
+{
+    SendLauncherProgress(Percent);
 }
 
 QString NoApplicationMessage(const QString &FileName)

@@ -181,6 +181,15 @@ private:
     // After a failed run: the converter's reason as the status line's tool tip,
     // and its log a click away.
     void OfferFailureReason(const TConversionOutcome &Outcome);
+    // Measured progress in the status line, the title and the task bar.
+    void ShowProgress(int Percent, int SecondsLeft);
+    QString TimeLeftText(int Seconds) const;
+    // A run's end told to a user who is not looking at the window.
+    void TellTheEnd(TRunOutcome Outcome, const QString &Output);
+    QString Caption() const;
+    // What the output row's two buttons do, for a given file.
+    void OpenOutput(const QString &Output);
+    void ShowOutput(const QString &Output);
     void CreateUpdateChecker();
     void DecideAutoCheck();
 

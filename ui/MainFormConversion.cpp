@@ -4,6 +4,7 @@
 
 #include "CacheFolder.h"
 #include "ConversionRun.h"
+#include "ProgressMeter.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OutputNaming.h"
@@ -58,6 +59,7 @@ void TMainForm::ConvertBitBtnClick()
 
     // From here to the unlock the window holds the run, and is locked.
     FRun = std::move(Run);
+    connect(FRun.get(), &TConversionRun::Progress, this, &TMainForm::ShowProgress);
     if (FRun->Start(*this))
         FRun->Wait();
     const TConversionOutcome Outcome = FRun->Outcome();
@@ -66,6 +68,8 @@ void TMainForm::ConvertBitBtnClick()
     EnableOutputControls(true);
     StopConvBitBtn->setEnabled(false);
     FRun.reset();
+    FDesktop->ShowTaskbarProgress(-1);
+    UpdateCaption();
 
     if (FTerminationSignal) {
         // The run ended for a program that quits: its file is gone, and the
@@ -91,7 +95,48 @@ void TMainForm::ConvertBitBtnClick()
         PlayCue(QStringLiteral("converted.wav"));
         break;
     }
+    TellTheEnd(Outcome.Outcome, Request.OutputPath);
     OfferUpdate();
+}
+
+void TMainForm::ShowProgress(int Percent, int SecondsLeft)
+{
+    const QString Share = FillTemplate(Message(MsgPercent), QString::number(Percent));
+    QString Text = Message(MsgConverting) + u' ' + Share;
+    if (SecondsLeft >= 0)
+        Text += QStringLiteral(" · ") + TimeLeftText(SecondsLeft);
+    ShowInfo(Text);
+    setWindowTitle(Share + QStringLiteral(" · ") + Caption());
+    FDesktop->ShowTaskbarProgress(Percent);
+}
+
+QString TMainForm::TimeLeftText(int Seconds) const
+{
+    const TTimeLeft Left = RoundTimeLeft(Seconds);
+    if (Left.Hours > 0)
+        return FillTemplate(Message(MsgHoursLeft), QString::number(Left.Hours), QString::number(Left.Minutes));
+    if (Left.Minutes > 0)
+        return FillTemplate(Message(MsgMinutesLeft), QString::number(Left.Minutes));
+    return FillTemplate(Message(MsgSecondsLeft), QString::number(Left.Seconds));
+}
+
+void TMainForm::TellTheEnd(TRunOutcome Outcome, const QString &Output)
+{
+    // A user looking at the window sees the end there.
+    if (isActiveWindow())
+        return;
+    TNotice Notice;
+    Notice.Title = InfoLabel->text();
+    Notice.Body = FileNamePart(Output);
+    if (Outcome == TRunOutcome::Converted) {
+        Notice.OpenText = Message(MsgNotifyOpen);
+        Notice.ShowText = Message(MsgNotifyShowInFolder);
+        // As the output row's two buttons do, on the file this run made.
+        Notice.Open = [this, Output] { Guarded([&] { OpenOutput(Output); }); };
+        Notice.ShowInFolder = [this, Output] { Guarded([&] { ShowOutput(Output); }); };
+    }
+    FDesktop->Notify(this, Notice);
+    QApplication::alert(this);
 }
 
 void TMainForm::TerminationRequested(int Signal)
@@ -213,10 +258,15 @@ void TMainForm::EnableOutputControls(bool Enable)
         Control->setEnabled(Enable);
 }
 
+QString TMainForm::Caption() const
+{
+    return ConversionCaption(QString::fromUtf8(ApplicationTitle), SourceFilenameEdit->text(),
+                             OutFormatComboBox->currentText());
+}
+
 void TMainForm::UpdateCaption()
 {
-    setWindowTitle(ConversionCaption(QString::fromUtf8(ApplicationTitle), SourceFilenameEdit->text(),
-                                     OutFormatComboBox->currentText()));
+    setWindowTitle(Caption());
 }
 
 void TMainForm::OutFormatComboBoxChange()

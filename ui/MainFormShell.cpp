@@ -78,12 +78,21 @@ THelpForm *TMainForm::HelpForm() const
 
 void TMainForm::OpenFileBitBtnClick()
 {
-    ShellOpen(OutVideoFileBEdit->text());
+    OpenOutput(OutVideoFileBEdit->text());
 }
 
 void TMainForm::OpenFolderBitBtnClick()
 {
-    const QString Output = OutVideoFileBEdit->text();
+    ShowOutput(OutVideoFileBEdit->text());
+}
+
+void TMainForm::OpenOutput(const QString &Output)
+{
+    ShellOpen(Output);
+}
+
+void TMainForm::ShowOutput(const QString &Output)
+{
     if (QFileInfo(Output).isFile())
         FDesktop->ShowItem(this, QFileInfo(Output).absoluteFilePath());
     else
