@@ -126,7 +126,13 @@ void TConverterLog::Cap()
         return;
     // Whole blocks before the last words are freed; the file keeps its length.
     const qint64 Hole = (End - ErrorLogCap) & ~qint64(4095);
-    if (::fallocate(FFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(Hole)) == 0 || errno != EOPNOTSUPP)
+    if (Hole <= FHoleEnd)
+        return;
+    if (::fallocate(FFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(FHoleEnd), off_t(Hole - FHoleEnd)) == 0) {
+        FHoleEnd = Hole;
+        return;
+    }
+    if (errno != EOPNOTSUPP)
         return;
     // A file system without holes: cut back in place, at the cost of what the
     // converter writes in between.
@@ -134,6 +140,7 @@ void TConverterLog::Cap()
     if (::ftruncate(FFd, 0) == 0)
         WriteAll(FFd, Kept.constData(), Kept.size());
     FReadOffset = 0;
+    FHoleEnd = 0;
 }
 
 void TConverterLog::Finish()
@@ -147,6 +154,7 @@ void TConverterLog::Finish()
     if (::ftruncate(FFd, 0) == 0)
         WriteAll(FFd, Kept.constData(), Kept.size());
     FReadOffset = std::min(FReadOffset, qint64(Kept.size()));
+    FHoleEnd = 0;
 }
 
 QByteArray TConverterLog::Tail() const

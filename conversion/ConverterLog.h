@@ -46,6 +46,7 @@ private:
     QString FName;
     int FFd = -1;
     qint64 FReadOffset = 0;
+    qint64 FHoleEnd = 0; // the head given back so far
 };
 
 // The log keeps at most this much of the converter's last words; while the
