@@ -1,0 +1,124 @@
+#include "ConversionQueue.h"
+
+#include <QFileInfo>
+
+namespace rendolia {
+
+int TConversionQueue::Add(const QStringList &Sources)
+{
+    QList<TQueueItem> New;
+    for (const QString &Source : Sources) {
+        // The same file named twice, also by another spelling of its path, is one file.
+        const QString Key = QFileInfo(Source).absoluteFilePath();
+        if (Source.isEmpty() || FSources.contains(Key))
+            continue;
+        FSources.insert(Key);
+        TQueueItem Item;
+        Item.Source = Key;
+        New.append(Item);
+    }
+    if (New.isEmpty())
+        return 0;
+    beginInsertRows(QModelIndex(), Count(), Count() + int(New.size()) - 1);
+    FItems.append(New);
+    endInsertRows();
+    return int(New.size());
+}
+
+bool TConversionQueue::Remove(int Row)
+{
+    if (Row < 0 || Row >= Count() || FItems[Row].State != TQueueState::Waiting)
+        return false;
+    beginRemoveRows(QModelIndex(), Row, Row);
+    FSources.remove(FItems[Row].Source);
+    FItems.removeAt(Row);
+    endRemoveRows();
+    return true;
+}
+
+void TConversionQueue::ClearFinished()
+{
+    for (int Row = Count() - 1; Row >= 0; --Row) {
+        const TQueueState State = FItems[Row].State;
+        if (State == TQueueState::Waiting || State == TQueueState::Converting)
+            continue;
+        beginRemoveRows(QModelIndex(), Row, Row);
+        FSources.remove(FItems[Row].Source);
+        FItems.removeAt(Row);
+        endRemoveRows();
+    }
+}
+
+void TConversionQueue::Clear()
+{
+    beginResetModel();
+    FItems.clear();
+    FSources.clear();
+    endResetModel();
+}
+
+int TConversionQueue::NextWaiting() const
+{
+    for (int Row = 0; Row < Count(); ++Row)
+        if (FItems[Row].State == TQueueState::Waiting)
+            return Row;
+    return -1;
+}
+
+void TConversionQueue::SetState(int Row, TQueueState State, const QString &Reason)
+{
+    if (Row < 0 || Row >= Count())
+        return;
+    FItems[Row].State = State;
+    FItems[Row].Reason = Reason;
+    FItems[Row].Percent = -1;
+    emit dataChanged(index(Row), index(Row));
+}
+
+void TConversionQueue::SetPercent(int Row, int Percent)
+{
+    if (Row < 0 || Row >= Count() || FItems[Row].Percent == Percent)
+        return;
+    FItems[Row].Percent = Percent;
+    emit dataChanged(index(Row), index(Row), {PercentRole, Qt::DisplayRole});
+}
+
+TConversionQueue::TSummary TConversionQueue::Summary() const
+{
+    TSummary Sum;
+    for (const TQueueItem &Item : FItems) {
+        Sum.Converted += Item.State == TQueueState::Converted;
+        Sum.Skipped += Item.State == TQueueState::Skipped;
+        Sum.Failed += Item.State == TQueueState::Failed;
+    }
+    return Sum;
+}
+
+int TConversionQueue::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : Count();
+}
+
+QVariant TConversionQueue::data(const QModelIndex &Index, int Role) const
+{
+    if (!Index.isValid() || Index.row() >= Count())
+        return QVariant();
+    const TQueueItem &Item = FItems[Index.row()];
+    switch (Role) {
+    case Qt::DisplayRole:
+        return QFileInfo(Item.Source).fileName();
+    case Qt::ToolTipRole:
+    case SourceRole:
+        return Item.Source;
+    case StateRole:
+        return int(Item.State);
+    case ReasonRole:
+        return Item.Reason;
+    case PercentRole:
+        return Item.Percent;
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace rendolia

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace rendolia {
+
+// Where a file of the list stands.
+enum class TQueueState { Waiting, Converting, Converted, Failed, Skipped };
+
+struct TQueueItem {
+    QString Source;
+    TQueueState State = TQueueState::Waiting;
+    QString Reason;   // why it failed or was skipped
+    int Percent = -1; // measured progress while converting
+};
+
+// The files to convert in one go, in the order they came, each at most once.
+// A list model, so a view shows it; the window reads and moves it through
+// the methods here.
+class TConversionQueue final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole };
+
+    // Appends the files not yet in the list; the ones already there are left out.
+    // Returns how many were added.
+    int Add(const QStringList &Sources);
+    // Only a waiting file goes.
+    bool Remove(int Row);
+    // Converted, failed and skipped files go.
+    void ClearFinished();
+    void Clear();
+
+    int Count() const { return int(FItems.size()); }
+    const TQueueItem &At(int Row) const { return FItems[Row]; }
+    // The first waiting file, or -1.
+    int NextWaiting() const;
+    bool HasWaiting() const { return NextWaiting() >= 0; }
+    void SetState(int Row, TQueueState State, const QString &Reason = QString());
+    void SetPercent(int Row, int Percent);
+
+    struct TSummary {
+        int Converted = 0;
+        int Skipped = 0;
+        int Failed = 0;
+    };
+    TSummary Summary() const;
+
+    int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
+
+private:
+    QList<TQueueItem> FItems;
+    QSet<QString> FSources;
+};
+
+} // namespace rendolia

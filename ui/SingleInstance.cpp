@@ -1,0 +1,73 @@
+#include "SingleInstance.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QFileInfo>
+
+namespace rendolia {
+
+namespace {
+
+const QString ServiceName = QStringLiteral("com.rendolia.Rendolia");
+const QString ObjectPath = QStringLiteral("/com/rendolia/Rendolia");
+const QString InterfaceName = QStringLiteral("com.rendolia.Rendolia");
+// A window that does not answer in this time is taken as gone.
+constexpr int HandOverTimeoutMs = 5000;
+
+} // namespace
+
+bool TSingleInstance::Claim()
+{
+    QDBusConnection Bus = QDBusConnection::sessionBus();
+    if (!Bus.isConnected())
+        return true;
+    if (!Bus.registerObject(ObjectPath, this, QDBusConnection::ExportAllSlots))
+        return false;
+    if (Bus.registerService(ServiceName))
+        return true;
+    Bus.unregisterObject(ObjectPath);
+    return false;
+}
+
+bool TSingleInstance::HandOver(const QStringList &Files)
+{
+    QDBusConnection Bus = QDBusConnection::sessionBus();
+    if (!Bus.isConnected() || !Bus.interface()->isServiceRegistered(ServiceName))
+        return false;
+    QDBusMessage Call = QDBusMessage::createMethodCall(ServiceName, ObjectPath, InterfaceName, QStringLiteral("Open"));
+    Call << Files;
+    const QDBusMessage Reply = Bus.call(Call, QDBus::Block, HandOverTimeoutMs);
+    return Reply.type() == QDBusMessage::ReplyMessage;
+}
+
+void TSingleInstance::Open(const QStringList &Files)
+{
+    // Only files: a peer on the bus names paths, never commands or options.
+    QStringList Existing;
+    for (const QString &File : Files)
+        if (QFileInfo(File).isAbsolute() && QFileInfo(File).isFile())
+            Existing << File;
+    emit FilesHanded(Existing);
+}
+
+TCommandLineRequest ParseCommandLine(const QStringList &Arguments)
+{
+    TCommandLineRequest Request;
+    bool OptionsEnd = false;
+    for (const QString &Argument : Arguments.mid(1)) {
+        if (!OptionsEnd && Argument == u"--") {
+            OptionsEnd = true;
+        } else if (!OptionsEnd && Argument == u"--new-window") {
+            Request.NewWindow = true;
+        } else {
+            // A file named relative to the shell's folder becomes a full path.
+            const QFileInfo File(Argument);
+            if (File.isFile())
+                Request.Files << File.absoluteFilePath();
+        }
+    }
+    return Request;
+}
+
+} // namespace rendolia
