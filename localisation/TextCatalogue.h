@@ -20,12 +20,12 @@ enum TMessageKey : int {
     MsgNoNewerVersion = 13032,
     MsgNoUpdateAnswer = 13033,
     MsgQualityHint = 12071, // %1: the quality position
-    MsgPercent = 13040,     // %1: a share of the run, 0 to 100
-    MsgSecondsLeft = 13041, // %1: seconds
-    MsgMinutesLeft = 13042, // %1: minutes
-    MsgHoursLeft = 13043,   // %1: hours, %2: minutes
-    MsgNotifyOpen = 13044,
-    MsgNotifyShowInFolder = 13045,
+    MsgPercent = 13060,     // %1: a share of the run, 0 to 100
+    MsgSecondsLeft = 13061, // %1: seconds
+    MsgMinutesLeft = 13062, // %1: minutes
+    MsgHoursLeft = 13063,   // %1: hours, %2: minutes
+    MsgNotifyOpen = 13064,
+    MsgNotifyShowInFolder = 13065,
 };
 
 // The kept texts in the order they are taken.

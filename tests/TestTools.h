@@ -21,6 +21,22 @@ private:
     int FPosition = 0;
 };
 
+// Writes a file with the bytes given; the path for convenience.
+inline QString Touch(const QString &Path, const QByteArray &Bytes = QByteArray())
+{
+    QFile File(Path);
+    if (File.open(QIODevice::WriteOnly))
+        File.write(Bytes);
+    return Path;
+}
+
+// The bytes of a file, or a marker when it cannot be read.
+inline QByteArray FileBytes(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<none>");
+}
+
 // Writes an executable shell script that stands in for the converter.
 inline QString WriteScript(const QTemporaryDir &Dir, const QString &Name, const QByteArray &Body)
 {

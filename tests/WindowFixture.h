@@ -180,12 +180,4 @@ inline QAction *LanguageItem(QMenu *Menu, const QString &Name)
     return nullptr;
 }
 
-inline QString Touch(const QString &Path, const QByteArray &Bytes = QByteArray())
-{
-    QFile File(Path);
-    if (File.open(QIODevice::WriteOnly))
-        File.write(Bytes);
-    return Path;
-}
-
 } // namespace rendolia::test

@@ -22,20 +22,6 @@ namespace {
 // Shell lines for a stand-in converter; "$last" is the output path.
 const QByteArray LastArgument = "for a in \"$@\"; do last=$a; done\n";
 
-QByteArray Contents(const QString &Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<none>");
-}
-
-QString Touch(const QString &Path, const QByteArray &Text)
-{
-    QFile File(Path);
-    if (File.open(QIODevice::WriteOnly))
-        File.write(Text);
-    return Path;
-}
-
 } // namespace
 
 class TestConversionRun : public QObject {
@@ -68,7 +54,7 @@ void TestConversionRun::initTestCase()
 ConversionRequest TestConversionRun::Request(const QString &Converter, const QString &OutputName)
 {
     ConversionRequest Made;
-    Made.SourcePath = Touch(FDir.filePath(QStringLiteral("source.avi")), "source");
+    Made.SourcePath = test::Touch(FDir.filePath(QStringLiteral("source.avi")), "source");
     Made.OutputPath = FDir.filePath(OutputName);
     Made.SizeText = QStringLiteral("640x480");
     Made.ConverterPath = Converter;
@@ -129,12 +115,12 @@ void TestConversionRun::Outcomes()
     QVERIFY(!Run.IsRunning());
     QCOMPARE(Finished.size(), 1);
     QCOMPARE(int(Run.Outcome().Outcome), Outcome);
-    QCOMPARE(Contents(Run.Request().OutputPath), Left);
+    QCOMPARE(test::FileBytes(Run.Request().OutputPath), Left);
     QCOMPARE(Run.Outcome().Reason, Reason);
     // A reason from the log comes with the log, which holds it.
     QCOMPARE(Run.Outcome().LogPath.isEmpty(), Reason.isEmpty());
     if (!Reason.isEmpty())
-        QVERIFY(Contents(Run.Outcome().LogPath).contains(Reason.toUtf8()));
+        QVERIFY(test::FileBytes(Run.Outcome().LogPath).contains(Reason.toUtf8()));
     QFile::remove(Run.Request().OutputPath);
 }
 
@@ -173,7 +159,7 @@ void TestConversionRun::ReservationRefusals()
     QFETCH(QString, Output);
     QFETCH(int, Status);
     QFETCH(int, Error);
-    Touch(FDir.filePath(QStringLiteral("users.mp4")), "the user's own");
+    test::Touch(FDir.filePath(QStringLiteral("users.mp4")), "the user's own");
     QFile::link(FDir.filePath(QStringLiteral("nowhere")), FDir.filePath(QStringLiteral("dangling.mp4")));
     ::mkfifo(QFile::encodeName(FDir.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600);
     QDir(FDir.path()).mkpath(QStringLiteral("folder.mp4/inside"));
@@ -192,7 +178,7 @@ void TestConversionRun::ReservationRefusals()
         QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(Error)));
         QVERIFY(!QFile::exists(Marker));
     }
-    QCOMPARE(Contents(FDir.filePath(QStringLiteral("users.mp4"))), QByteArray("the user's own"));
+    QCOMPARE(test::FileBytes(FDir.filePath(QStringLiteral("users.mp4"))), QByteArray("the user's own"));
     QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("dangling.mp4"))).isSymLink());
     QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("folder.mp4/inside"))).isDir());
     struct stat Info {};
@@ -208,7 +194,7 @@ void TestConversionRun::StopRemovesOnlyTheRunsFile()
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
     test::TNullRunnerHost Host;
     QVERIFY(Run.Start(Host));
-    QTRY_COMPARE(Contents(Run.Request().OutputPath), QByteArray("partial"));
+    QTRY_COMPARE(test::FileBytes(Run.Request().OutputPath), QByteArray("partial"));
     QTimer::singleShot(0, &Run, &TConversionRun::Stop);
     QElapsedTimer Clock;
     Clock.start();
@@ -228,11 +214,11 @@ void TestConversionRun::NewFileNeverTakesTheReservedIdentity()
     QCOMPARE(Reservation.Reserve(Path), TOutputReservation::TStatus::Reserved);
     for (int Round = 0; Round < 50; ++Round) {
         QVERIFY(QFile::remove(Path));
-        Touch(Path, "another program's");
+        test::Touch(Path, "another program's");
         QVERIFY(!Reservation.StillOurs());
     }
     QVERIFY(!Reservation.RemoveIfOurs());
-    QCOMPARE(Contents(Path), QByteArray("another program's"));
+    QCOMPARE(test::FileBytes(Path), QByteArray("another program's"));
     QFile::remove(Path);
 }
 
@@ -271,21 +257,21 @@ void TestConversionRun::LeftoverOfAKilledProgram()
         QVERIFY(Program.waitForFinished(30000));
     }
     if (AfterKill == u"write")
-        Touch(Path, "the user wrote this");
+        test::Touch(Path, "the user wrote this");
     if (AfterKill == u"replace") {
         // Held open meanwhile, so the new file cannot take the old inode number.
         QFile Old(Path);
         QVERIFY(Old.open(QIODevice::ReadOnly));
         QVERIFY(QFile::remove(Path));
-        Touch(Path, "");
+        test::Touch(Path, "");
     }
-    const QByteArray Before = Contents(Path);
+    const QByteArray Before = test::FileBytes(Path);
 
     TOutputReservation Reservation(SameCache ? FCache : TCacheFolder::Open(FDir.filePath(QStringLiteral("other"))));
     QCOMPARE(Reservation.Reserve(Path), TakenBack ? TOutputReservation::TStatus::Reserved
                                                   : TOutputReservation::TStatus::Exists);
     if (!TakenBack)
-        QCOMPARE(Contents(Path), Before);
+        QCOMPARE(test::FileBytes(Path), Before);
     Reservation.RemoveIfOurs();
     if (!Killed) {
         Program.kill();

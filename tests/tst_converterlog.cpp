@@ -15,20 +15,6 @@ using namespace rendolia;
 
 namespace {
 
-QByteArray Contents(const QString &Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<none>");
-}
-
-QString Touch(const QString &Path, const QByteArray &Text)
-{
-    QFile File(Path);
-    if (File.open(QIODevice::WriteOnly))
-        File.write(Text);
-    return Path;
-}
-
 qint64 DiskUse(const QString &Path)
 {
     struct stat Info {};
@@ -63,7 +49,7 @@ void TestConverterLog::init()
     QVERIFY(FDir->isValid());
     FUsers = FDir->filePath(QStringLiteral("users"));
     QDir().mkpath(FUsers);
-    Touch(FUsers + QStringLiteral("/thesis.odt"), "the user's thesis");
+    test::Touch(FUsers + QStringLiteral("/thesis.odt"), "the user's thesis");
 }
 
 void TestConverterLog::HostileCacheFolder_data()
@@ -94,13 +80,13 @@ void TestConverterLog::HostileCacheFolder()
     else if (Rendolia == u"fifo")
         QVERIFY(::mkfifo(QFile::encodeName(Program).constData(), 0600) == 0);
     else if (Rendolia == u"file")
-        Touch(Program, "a file of the user's");
+        test::Touch(Program, "a file of the user's");
 
     // Refused at once: no blocking open, nothing made in the user's folder.
     QVERIFY(!TCacheFolder::Open(Cache));
     QVERIFY(!TConverterLog::Create(TCacheFolder::Open(Cache)));
     QCOMPARE(QDir(FUsers).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"thesis.odt"});
-    QCOMPARE(Contents(FUsers + QStringLiteral("/thesis.odt")), QByteArray("the user's thesis"));
+    QCOMPARE(test::FileBytes(FUsers + QStringLiteral("/thesis.odt")), QByteArray("the user's thesis"));
 }
 
 void TestConverterLog::OldLogNameThatIsALink_data()
@@ -131,10 +117,10 @@ void TestConverterLog::OldLogNameThatIsALink()
         QVERIFY(Runner.Start({Converter, {}}, Host, Setup));
         Runner.Wait();
         Log->Finish();
-        QCOMPARE(Contents(Log->Path()), QByteArray("said this\n"));
+        QCOMPARE(test::FileBytes(Log->Path()), QByteArray("said this\n"));
     }
-    QCOMPARE(Contents(Thesis), QByteArray("the user's thesis"));
-    QCOMPARE(Contents(QFile::decodeName(Old)), QByteArray("the user's thesis"));
+    QCOMPARE(test::FileBytes(Thesis), QByteArray("the user's thesis"));
+    QCOMPARE(test::FileBytes(QFile::decodeName(Old)), QByteArray("the user's thesis"));
 }
 
 void TestConverterLog::EachRunItsOwnLog()
@@ -158,8 +144,8 @@ void TestConverterLog::EachRunItsOwnLog()
     QVERIFY(Second.Start({Converter, {QStringLiteral("two")}}, Host, Setup));
     First.Wait();
     Second.Wait();
-    QCOMPARE(Contents(FirstLog->Path()), QByteArray("first one\nthen one\n"));
-    QCOMPARE(Contents(SecondLog->Path()), QByteArray("first two\nthen two\n"));
+    QCOMPARE(test::FileBytes(FirstLog->Path()), QByteArray("first one\nthen one\n"));
+    QCOMPARE(test::FileBytes(SecondLog->Path()), QByteArray("first two\nthen two\n"));
 }
 
 void TestConverterLog::OnlyTheOldestLogsGo()
@@ -183,7 +169,7 @@ void TestConverterLog::OnlyTheOldestLogsGo()
     Newest.sort();
     QCOMPARE(Left, Newest);
     QVERIFY(QFileInfo(Link).isSymLink());
-    QCOMPARE(Contents(FUsers + QStringLiteral("/thesis.odt")), QByteArray("the user's thesis"));
+    QCOMPARE(test::FileBytes(FUsers + QStringLiteral("/thesis.odt")), QByteArray("the user's thesis"));
 }
 
 void TestConverterLog::ReadNewGivesOnlyNewBytes()
@@ -229,7 +215,7 @@ void TestConverterLog::CappedWhileFlooding()
     // 8 MB went by; the log never took more than the run limit and a few slices' worth.
     QVERIFY2(Largest < 4 * ErrorLogRunLimit, QByteArray::number(Largest).constData());
     Log->Finish();
-    const QByteArray Text = Contents(Log->Path());
+    const QByteArray Text = test::FileBytes(Log->Path());
     QVERIFY2(Text.size() <= ErrorLogCap, QByteArray::number(Text.size()).constData());
     QVERIFY(Text.endsWith("\nlast words\n"));
     QVERIFY(!Text.contains('\0'));
