@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Error.h"
+
+#include <QHash>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace rendolia {
 
@@ -20,12 +24,29 @@ enum TMessageKey : int {
     MsgNoNewerVersion = 13032,
     MsgNoUpdateAnswer = 13033,
     MsgQualityHint = 12071, // %1: the quality position
+    MsgUnknownError = 13040,
+    MsgCannotOpenFile = 13041, // %1: the file, %2: the system's reason
+    MsgCannotReadFile = 13042, // %1: the file, %2: the system's reason
+    MsgNoApplication = 13043,  // %1: the file
+    MsgHelpBack = 13050,       // the help window's buttons
+    MsgHelpForward = 13051,
+    MsgHelpContents = 13052,
 };
 
-// The twelve kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 12> KeptMessages = {
-    MsgBadFrameSize, MsgOutputExists, MsgConverting,     MsgCancelled,      MsgEmptyOutput, MsgNoOutput,
-    MsgConverted,    MsgUpdateOffer,  MsgUpdateQuestion, MsgQualityHint,    MsgNoNewerVersion, MsgNoUpdateAnswer};
+// The kept texts in the order they are taken.
+inline constexpr std::array<TMessageKey, 19> KeptMessages = {
+    MsgBadFrameSize,   MsgOutputExists,   MsgConverting,    MsgCancelled,      MsgEmptyOutput,
+    MsgNoOutput,       MsgConverted,      MsgUpdateOffer,   MsgUpdateQuestion, MsgQualityHint,
+    MsgNoNewerVersion, MsgNoUpdateAnswer, MsgUnknownError,  MsgCannotOpenFile, MsgCannotReadFile,
+    MsgNoApplication,  MsgHelpBack,       MsgHelpForward,   MsgHelpContents};
+
+// What a kept text says where the language file lacks it: English for the texts
+// that explain an error, which must never be empty; empty for the others.
+QString BuiltInText(TMessageKey Key);
+
+// An error's text in the window's language: the kept text of its key filled with
+// its values; its own text when it has no key.
+QString ErrorText(const TRendoliaError &Error, const QHash<int, QString> &Messages);
 
 // The language file section a key stands in: 11xxx MainMenu, 12xxx MainForm, 13xxx GeneralMessages.
 int SectionOfKey(int Key);
@@ -40,5 +61,9 @@ struct TSiteChoice {
     QString UpdateUrl;
 };
 TSiteChoice ChooseSite(const QString &LanguageName, const QString &SiteRoot);
+
+// The help file of a language: its own ("rendolia_de.chm" for German) when HasHelp
+// finds it, else the site's help file.
+QString ChooseHelpFile(const QString &LanguageName, const std::function<bool(const QString &)> &HasHelp);
 
 } // namespace rendolia

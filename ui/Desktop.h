@@ -55,6 +55,9 @@ public:
     // Shows an existing file selected in the file manager; its folder where that cannot be done.
     // OpenWith and ShowItem answer later: the wait ends with Parent, which the desktop outlives.
     virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
+    // The message of OpenWith where the desktop offers no chooser, in the window's
+    // language: a template with %1 for the file. A desktop without one ignores it.
+    virtual void SetNoApplicationText(const QString &) {}
 };
 
 // The real desktop: Qt's message boxes and file dialogs, the sound module for sound, and the
@@ -75,16 +78,19 @@ public:
     bool HasApplicationFor(const QString &FileName) override;
     void OpenWith(QWidget *Parent, const QString &FileName) override;
     void ShowItem(QWidget *Parent, const QString &FileName) override;
+    void SetNoApplicationText(const QString &Template) override;
 
 private:
     std::unique_ptr<TSoundCue> FSound; // made at the first cue
+    QString FNoApplicationText;
 };
 
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
 
-// The message of Open With where the desktop offers no chooser.
-QString NoApplicationMessage(const QString &FileName);
+// The message of Open With where the desktop offers no chooser: the template filled
+// with the file, or the English message without one.
+QString NoApplicationMessage(const QString &FileName, const QString &Template = QString());
 
 // "Description (a, b)|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...",
 // one pattern list per entry.

@@ -4,6 +4,8 @@
 
 #include "MimeApps.h"
 #include "PathRules.h"
+#include "TextCatalogue.h"
+#include "extFunc.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -70,7 +72,9 @@ bool TDesktop::HasApplicationFor(const QString &FileName)
 void TDesktop::OpenWith(QWidget *Parent, const QString &FileName)
 {
     QPointer<QWidget> Owner(Parent);
-    const auto NoChooser = [this, Owner, FileName] { ShowMessage(Owner, NoApplicationMessage(FileName)); };
+    const auto NoChooser = [this, Owner, FileName, Text = FNoApplicationText] {
+        ShowMessage(Owner, NoApplicationMessage(FileName, Text));
+    };
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)
         || !(QDBusConnection::sessionBus().connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
@@ -97,9 +101,14 @@ void TDesktop::ShowItem(QWidget *Parent, const QString &FileName)
     CallService(Call, Parent, OpenFolder);
 }
 
-QString NoApplicationMessage(const QString &FileName)
+void TDesktop::SetNoApplicationText(const QString &Template)
 {
-    return QStringLiteral("No program is set to open the file \"%1\".").arg(FileName);
+    FNoApplicationText = Template;
+}
+
+QString NoApplicationMessage(const QString &FileName, const QString &Template)
+{
+    return FillTemplate(Template.isEmpty() ? BuiltInText(MsgNoApplication) : Template, FileName);
 }
 
 } // namespace rendolia
