@@ -82,9 +82,10 @@ QStringList ListLanguages(const QString &LanguagesDir)
 
 QString LanguageFileOf(const QString &LanguagesDir, const QString &Name)
 {
-    const QDir Dir(LanguagesDir);
-    if (Name.isEmpty())
+    // A name is no path: nothing outside the folder is taken for a language.
+    if (Name.isEmpty() || Name.contains(u'/') || Name.contains(QDir::separator()))
         return QString();
+    const QDir Dir(LanguagesDir);
     const QString Plain = Dir.filePath(Name + LanguageExtension);
     if (QFileInfo(Plain).isFile())
         return Plain;
