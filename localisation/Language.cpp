@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "Error.h"
+#include "TextCatalogue.h"
 #include "extFunc.h"
 
 #include <QFile>
@@ -92,11 +93,15 @@ bool TLanguage::LoadFile(const QString &FileName)
     if (!QFileInfo(FileName).isFile())
         return false;
     QFile File(FileName);
+    const auto Failure = [&File, &FileName](TMessageKey Key) {
+        const QStringList Values = {FileName, File.errorString()};
+        return TRendoliaError(Key, Values, FillTemplate(BuiltInText(Key), Values[0], Values[1]));
+    };
     if (!File.open(QIODevice::ReadOnly))
-        throw TRendoliaError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, File.errorString()));
+        throw Failure(MsgCannotOpenFile);
     const QByteArray Bytes = File.readAll();
     if (File.error() != QFileDevice::NoError)
-        throw TRendoliaError(QStringLiteral("Cannot read file \"%1\". %2").arg(FileName, File.errorString()));
+        throw Failure(MsgCannotReadFile);
 
     QStringList Lines = DecodeLanguageFile(Bytes, FFallbackCodePage);
     StripComments(Lines);
@@ -107,6 +112,21 @@ bool TLanguage::LoadFile(const QString &FileName)
     Result &= ExtractSection(Text, FMainForm, QStringLiteral("MainForm"));
     Result &= ExtractSection(Text, FGeneralMessages, QStringLiteral("GeneralMessages"));
     return Result;
+}
+
+QString TLanguage::ReadName(const QString &FileName, TCodePage FallbackCodePage)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList Lines = DecodeLanguageFile(File.readAll(), FallbackCodePage);
+    if (File.error() != QFileDevice::NoError)
+        return QString();
+    StripComments(Lines);
+    TSectionEntries Entries;
+    if (!ExtractSection(JoinLines(Lines), Entries, QStringLiteral("Language")))
+        return QString();
+    return TrimControls(Entries.value(QStringLiteral("Name")));
 }
 
 bool TLanguage::ExtractSection(QStringView Text, TSectionEntries &Target, const QString &Name)

@@ -27,6 +27,10 @@ public:
     // what stands before the line's first "="); empty when there is none.
     QString GetText(int Section, const QString &Key) const;
 
+    // What a language file calls its language in that language: the "Name" of its
+    // "Language" section. Empty when it gives none or cannot be read.
+    static QString ReadName(const QString &FileName, TCodePage FallbackCodePage);
+
 private:
     static bool ExtractSection(QStringView Text, TSectionEntries &Target, const QString &Name);
 

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -33,6 +34,24 @@ const TCountry Countries[] = {
     {421, "Slovak", QLocale::Slovakia},
 };
 
+const QString LanguageExtension = QStringLiteral(".lng");
+
+// The language a file in the language folder stands for: its name before the first
+// ".lng" in any letter case; nothing for other files.
+std::optional<QString> LanguageOfFile(const QString &File)
+{
+    if (!File.endsWith(LanguageExtension, Qt::CaseInsensitive))
+        return std::nullopt;
+    return File.left(File.toLower().indexOf(LanguageExtension));
+}
+
+QStringList LanguageFolderFiles(const QString &LanguagesDir)
+{
+    // Matched here, not by a name filter: a filter compiles a regular expression,
+    // which costs the start half a megabyte.
+    return QDir(LanguagesDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
 } // namespace
 
 TSystemLocale TSystemLocale::FromLocale(const QLocale &Locale)
@@ -49,21 +68,33 @@ TSystemLocale TSystemLocale::FromLocale(const QLocale &Locale)
 QStringList ListLanguages(const QString &LanguagesDir)
 {
     QStringList Names;
-    const QDir Dir(LanguagesDir);
-    // Matched here, not by a name filter: a filter compiles a regular expression,
-    // which costs the start half a megabyte.
-    const QStringList Files = Dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QString &File : Files) {
-        if (!File.endsWith(QStringLiteral(".lng"), Qt::CaseInsensitive))
-            continue;
-        const qsizetype At = File.toLower().indexOf(QStringLiteral(".lng"));
-        Names << File.left(At);
-    }
+    for (const QString &File : LanguageFolderFiles(LanguagesDir))
+        if (const std::optional<QString> Name = LanguageOfFile(File))
+            Names << *Name;
+    // Two files of one name (".lng" and ".LNG") are one language.
+    Names.removeDuplicates();
     QCollator Collator;
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(Names.begin(), Names.end(),
               [&Collator](const QString &A, const QString &B) { return Collator.compare(A, B) < 0; });
     return Names;
+}
+
+QString LanguageFileOf(const QString &LanguagesDir, const QString &Name)
+{
+    // A name is no path: nothing outside the folder is taken for a language.
+    if (Name.isEmpty() || Name.contains(u'/') || Name.contains(QDir::separator()))
+        return QString();
+    const QDir Dir(LanguagesDir);
+    const QString Plain = Dir.filePath(Name + LanguageExtension);
+    if (QFileInfo(Plain).isFile())
+        return Plain;
+    QStringList Files = LanguageFolderFiles(LanguagesDir);
+    Files.sort(); // the same file every time
+    for (const QString &File : std::as_const(Files))
+        if (LanguageOfFile(File) == Name)
+            return Dir.filePath(File);
+    return QString();
 }
 
 QString DefaultLanguageName(const QStringList &Languages, const QString &InstallLanguage,
@@ -95,6 +126,21 @@ QString DefaultLanguageName(const QStringList &Languages, const QString &Install
 QString ReduceLanguageName(const QString &Name)
 {
     return IsRussianFamily(Name) ? QStringLiteral("Russian") : QStringLiteral("English");
+}
+
+QString StartLanguageName(const QStringList &Languages, const QString &Stored,
+                          const std::function<QString()> &DefaultName)
+{
+    const QString Name = Stored.isEmpty() ? DefaultName() : Stored;
+    return Languages.contains(Name) ? Name : ReduceLanguageName(Name);
+}
+
+QLocale LanguageLocale(const QString &Name)
+{
+    for (int Language = QLocale::AnyLanguage + 1; Language <= QLocale::LastLanguage; ++Language)
+        if (QLocale::languageToString(QLocale::Language(Language)).compare(Name, Qt::CaseInsensitive) == 0)
+            return QLocale(QLocale::Language(Language));
+    return QLocale::c();
 }
 
 } // namespace rendolia

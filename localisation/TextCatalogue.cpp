@@ -1,10 +1,38 @@
 #include "TextCatalogue.h"
 
+#include "LanguageChoice.h"
+#include "extFunc.h"
+
 namespace rendolia {
 
 int SectionOfKey(int Key)
 {
     return Key / 1000 - 10;
+}
+
+QString BuiltInText(TMessageKey Key)
+{
+    switch (Key) {
+    case MsgUnknownError:
+        return QStringLiteral("Unknown error");
+    case MsgCannotOpenFile:
+        return QStringLiteral("Cannot open the file \u201C%1\u201D. %2");
+    case MsgCannotReadFile:
+        return QStringLiteral("Cannot read the file \u201C%1\u201D. %2");
+    case MsgNoApplication:
+        return QStringLiteral("No program is set to open the file \u201C%1\u201D.");
+    default:
+        return QString();
+    }
+}
+
+QString ErrorText(const TRendoliaError &Error, const QHash<int, QString> &Messages)
+{
+    if (!Error.Key())
+        return Error.Text();
+    const QStringList &Values = Error.Values();
+    return FillTemplate(Messages.value(Error.Key(), BuiltInText(TMessageKey(Error.Key()))), Values.value(0),
+                        Values.value(1), Values.value(2), Values.value(3));
 }
 
 bool IsRussianFamily(const QString &LanguageName)
@@ -18,6 +46,17 @@ TSiteChoice ChooseSite(const QString &LanguageName, const QString &SiteRoot)
         return {QStringLiteral("rendolia_ru.chm"), SiteRoot + QStringLiteral("/ru/"),
                 SiteRoot + QStringLiteral("/download/update_ru.php")};
     return {QStringLiteral("rendolia.chm"), SiteRoot, SiteRoot + QStringLiteral("/download/update.php")};
+}
+
+QString ChooseHelpFile(const QString &LanguageName, const std::function<bool(const QString &)> &HasHelp)
+{
+    const QLocale Locale = LanguageLocale(LanguageName);
+    if (Locale.language() != QLocale::C && Locale.language() != QLocale::English) {
+        const QString Own = QStringLiteral("rendolia_%1.chm").arg(Locale.name().section(u'_', 0, 0));
+        if (HasHelp(Own))
+            return Own;
+    }
+    return ChooseSite(LanguageName, QString()).HelpFile;
 }
 
 } // namespace rendolia

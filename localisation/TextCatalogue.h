@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Error.h"
+
+#include <QHash>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace rendolia {
 
@@ -20,6 +24,13 @@ enum TMessageKey : int {
     MsgNoNewerVersion = 13032,
     MsgNoUpdateAnswer = 13033,
     MsgQualityHint = 12071, // %1: the quality position
+    MsgUnknownError = 13040,
+    MsgCannotOpenFile = 13041, // %1: the file, %2: the system's reason
+    MsgCannotReadFile = 13042, // %1: the file, %2: the system's reason
+    MsgNoApplication = 13043,  // %1: the file
+    MsgHelpBack = 13050,       // the help window's buttons
+    MsgHelpForward = 13051,
+    MsgHelpContents = 13052,
     MsgPercent = 13060,     // %1: a share of the run, 0 to 100
     MsgSecondsLeft = 13061, // %1: seconds
     MsgMinutesLeft = 13062, // %1: minutes
@@ -29,10 +40,20 @@ enum TMessageKey : int {
 };
 
 // The kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 18> KeptMessages = {
-    MsgBadFrameSize, MsgOutputExists, MsgConverting,     MsgCancelled,      MsgEmptyOutput, MsgNoOutput,
-    MsgConverted,    MsgUpdateOffer,  MsgUpdateQuestion, MsgQualityHint,    MsgNoNewerVersion, MsgNoUpdateAnswer,
-    MsgPercent,      MsgSecondsLeft,  MsgMinutesLeft,    MsgHoursLeft,      MsgNotifyOpen,  MsgNotifyShowInFolder};
+inline constexpr std::array<TMessageKey, 25> KeptMessages = {
+    MsgBadFrameSize,   MsgOutputExists,   MsgConverting,    MsgCancelled,      MsgEmptyOutput,
+    MsgNoOutput,       MsgConverted,      MsgUpdateOffer,   MsgUpdateQuestion, MsgQualityHint,
+    MsgNoNewerVersion, MsgNoUpdateAnswer, MsgUnknownError,  MsgCannotOpenFile, MsgCannotReadFile,
+    MsgNoApplication,  MsgHelpBack,       MsgHelpForward,   MsgHelpContents,   MsgPercent,
+    MsgSecondsLeft,    MsgMinutesLeft,    MsgHoursLeft,     MsgNotifyOpen,     MsgNotifyShowInFolder};
+
+// What a kept text says where the language file lacks it: English for the texts
+// that explain an error, which must never be empty; empty for the others.
+QString BuiltInText(TMessageKey Key);
+
+// An error's text in the window's language: the kept text of its key filled with
+// its values; its own text when it has no key.
+QString ErrorText(const TRendoliaError &Error, const QHash<int, QString> &Messages);
 
 // The language file section a key stands in: 11xxx MainMenu, 12xxx MainForm, 13xxx GeneralMessages.
 int SectionOfKey(int Key);
@@ -47,5 +68,9 @@ struct TSiteChoice {
     QString UpdateUrl;
 };
 TSiteChoice ChooseSite(const QString &LanguageName, const QString &SiteRoot);
+
+// The help file of a language: its own ("rendolia_de.chm" for German) when HasHelp
+// finds it, else the site's help file.
+QString ChooseHelpFile(const QString &LanguageName, const std::function<bool(const QString &)> &HasHelp);
 
 } // namespace rendolia

@@ -189,7 +189,7 @@ void TestConvert::ExistingOutputRefused()
     FFolder->SetConverter(LastArgument + "printf new > \"$last\"");
     const QString Output = Touch(FForm->OutVideoFileBEdit->text(), "the user's own");
     FForm->ConvertBitBtn->click();
-    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file clip.mp4 already exists. "
+    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cclip.mp4\u201D already exists. "
                                                             "Choose another name for the new file.")});
     QFile File(Output);
     QVERIFY(File.open(QIODevice::ReadOnly));
@@ -263,7 +263,7 @@ void TestConvert::EnterInOutputBoxKeepsOtherFiles()
     FForm->OutVideoFileBEdit->setFocus();
     FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("movie")));
     QTest::keyClick(FForm->OutVideoFileBEdit, Qt::Key_Return);
-    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file movie.mp4 already exists. "
+    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cmovie.mp4\u201D already exists. "
                                                             "Choose another name for the new file.")});
     QCOMPARE(Contents(Users), QByteArray("the user's film"));
     QVERIFY(FForm->InfoLabel->text().isEmpty());

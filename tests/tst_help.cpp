@@ -1,5 +1,6 @@
 // The help window and the shipped help pages.
 #include "HelpForm.h"
+#include "Language.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -39,6 +40,9 @@ QStringList ShippedPages()
     return Pages;
 }
 
+// The help of every language the window ships in.
+const QStringList HelpFolders = {"rendolia", "rendolia_ru", "rendolia_uk", "rendolia_de", "rendolia_fr", "rendolia_es"};
+
 QString ReadText(const QString &Path)
 {
     QFile File(Path);
@@ -60,8 +64,9 @@ private slots:
     void AnotherLanguageStartsAFreshHistory();
     void MissingHelpShowsNothing_data();
     void MissingHelpShowsNothing();
+    void EveryLinkOfTheShippedPagesResolves_data();
     void EveryLinkOfTheShippedPagesResolves();
-    void BothLanguagesShipTheSamePages();
+    void EveryLanguageShipsTheSamePages();
     void OnlyRegularFilesInsideTheHelpFolder_data();
     void OnlyRegularFilesInsideTheHelpFolder();
 
@@ -88,8 +93,13 @@ void TestHelp::cleanup()
 
 void TestHelp::MakeForm(const QString &Language, bool WithHelp)
 {
-    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("English"), QStringLiteral("Russian"),
-                                                           QStringLiteral("Ukrainian"), QStringLiteral("German")});
+    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "Russian", "Ukrainian", "German", "French", "Spanish"});
+    // Two languages without help of their own.
+    for (const auto &[Name, Like] : {std::pair{"Italian", "French"}, std::pair{"Belarusian", "Russian"}}) {
+        QFile Text(QStringLiteral(RENDOLIA_DATA_DIR "Languages/") + QLatin1String(Like) + QStringLiteral(".lng"));
+        if (Text.open(QIODevice::ReadOnly))
+            FFolder->WriteLanguage(QLatin1String(Name), Text.readAll());
+    }
     if (WithHelp)
         CopyTree(ShippedHelp, FFolder->Path() + QStringLiteral("help"));
     FForm = rendolia::test::MakeForm(*FFolder, FDesktop);
@@ -102,9 +112,13 @@ void TestHelp::PageFollowsTheLanguage_data()
     QTest::addColumn<QString>("Language");
     QTest::addColumn<QString>("Folder");
     QTest::newRow("English") << "English" << "rendolia";
-    QTest::newRow("German") << "German" << "rendolia";
+    QTest::newRow("German") << "German" << "rendolia_de";
+    QTest::newRow("French") << "French" << "rendolia_fr";
+    QTest::newRow("Spanish") << "Spanish" << "rendolia_es";
     QTest::newRow("Russian") << "Russian" << "rendolia_ru";
-    QTest::newRow("Ukrainian") << "Ukrainian" << "rendolia_ru";
+    QTest::newRow("Ukrainian") << "Ukrainian" << "rendolia_uk";
+    QTest::newRow("Italian, without help of its own") << "Italian" << "rendolia";
+    QTest::newRow("Belarusian, without help of its own") << "Belarusian" << "rendolia_ru";
 }
 
 void TestHelp::PageFollowsTheLanguage()
@@ -122,6 +136,16 @@ void TestHelp::PageFollowsTheLanguage()
              QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/") + Folder + QStringLiteral("/index.htm")));
     QVERIFY(!FForm->HelpForm()->Browser->toPlainText().trimmed().isEmpty());
     QVERIFY(!FForm->isModal() && !FForm->HelpForm()->isModal());
+    // The buttons' tips in the same language as the pages.
+    TLanguage Texts;
+    QVERIFY(Texts.LoadFile(FFolder->LanguagesDir() + Language + QStringLiteral(".lng")));
+    const THelpForm *Help = FForm->HelpForm();
+    const QList<std::pair<QAction *, const char *>> Buttons = {
+        {Help->BackAction, "13050"}, {Help->ForwardAction, "13051"}, {Help->HomeAction, "13052"}};
+    for (const auto &[Button, Key] : Buttons) {
+        QVERIFY(!Button->toolTip().isEmpty());
+        QCOMPARE(Button->toolTip(), Texts.GetText(GeneralMessagesSection, QLatin1String(Key)));
+    }
 }
 
 void TestHelp::HelpPagePathOfTopics_data()
@@ -232,21 +256,34 @@ void TestHelp::MissingHelpShowsNothing()
     // Errors and messages: none (cleanup checks).
 }
 
+void TestHelp::EveryLinkOfTheShippedPagesResolves_data()
+{
+    QTest::addColumn<QString>("Folder");
+    for (const QString &Folder : HelpFolders)
+        QTest::newRow(Folder.toUtf8().constData()) << Folder;
+}
+
 void TestHelp::EveryLinkOfTheShippedPagesResolves()
 {
+    QFETCH(QString, Folder);
     static const QRegularExpression Reference(QStringLiteral("(?:href|src)\\s*=\\s*\"([^\"]*)\""),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QStringList Pages = ShippedPages();
+    QStringList Pages;
+    for (const QString &Page : ShippedPages())
+        if (QFileInfo(Page).dir().dirName() == Folder)
+            Pages << Page;
     QVERIFY(Pages.size() >= 2);
     int Links = 0;
-    for (const QString &Page : Pages) {
+    for (const QString &Page : std::as_const(Pages)) {
         const QUrl Base = QUrl::fromLocalFile(Page);
         auto Matches = Reference.globalMatch(ReadText(Page));
         while (Matches.hasNext()) {
             const QString Link = Matches.next().captured(1);
             const QUrl Target = Base.resolved(QUrl(Link));
-            const QString Where = QFileInfo(Page).dir().dirName() + u'/' + QFileInfo(Page).fileName() + QStringLiteral(": ") + Link;
+            const QString Where = Folder + u'/' + QFileInfo(Page).fileName() + QStringLiteral(": ") + Link;
             QVERIFY2(Target.isLocalFile(), qPrintable(Where));
+            // Within its own language.
+            QVERIFY2(QFileInfo(Target.toLocalFile()).dir() == QFileInfo(Page).dir(), qPrintable(Where));
             QVERIFY2(QFileInfo(Target.toLocalFile()).isFile(), qPrintable(Where));
             if (Target.hasFragment())
                 QVERIFY2(ReadText(Target.toLocalFile()).contains(QStringLiteral("name=\"") + Target.fragment() + u'"'),
@@ -257,12 +294,27 @@ void TestHelp::EveryLinkOfTheShippedPagesResolves()
     QVERIFY(Links > Pages.size());
 }
 
-void TestHelp::BothLanguagesShipTheSamePages()
+void TestHelp::EveryLanguageShipsTheSamePages()
 {
     const QStringList English = QDir(ShippedHelp + QStringLiteral("/rendolia")).entryList(QDir::Files, QDir::Name);
-    const QStringList Russian = QDir(ShippedHelp + QStringLiteral("/rendolia_ru")).entryList(QDir::Files, QDir::Name);
     QVERIFY(English.contains(QStringLiteral("index.htm")));
-    QCOMPARE(Russian, English);
+    QStringList Shipped = QDir(ShippedHelp).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList Expected = HelpFolders;
+    Expected.sort();
+    QCOMPARE(Shipped, Expected);
+    for (const QString &Folder : std::as_const(Shipped)) {
+        QCOMPARE(QDir(ShippedHelp + u'/' + Folder).entryList(QDir::Files, QDir::Name), English);
+        // Each page says its language, and has a title of its own.
+        const QString Code = Folder == u"rendolia" ? QStringLiteral("en") : Folder.section(u'_', 1);
+        QStringList Titles;
+        for (const QString &Page : English) {
+            const QString Text = ReadText(ShippedHelp + u'/' + Folder + u'/' + Page);
+            QVERIFY2(Text.contains(QStringLiteral("<html lang=\"") + Code + u'"'), qPrintable(Folder + u'/' + Page));
+            Titles << Text.section(QStringLiteral("<title>"), 1).section(QStringLiteral("</title>"), 0, 0);
+        }
+        Titles.removeDuplicates();
+        QCOMPARE(Titles.size(), English.size());
+    }
 }
 
 void TestHelp::OnlyRegularFilesInsideTheHelpFolder_data()

@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` into a temporary DESTDIR, the files it
 // puts there, its desktop entry and metainfo, the program started as a desktop
 // starts it, a conversion through the installed front, and the Debian package.
+#include "AboutForm.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "Product.h"
@@ -348,6 +349,18 @@ void TestInstall::ManualPage()
     const QString Header = Page.Output.section(u'\n', 0, 0);
     QVERIFY2(Header.startsWith(u".TH RENDOLIA 1 "), qPrintable(Header));
     QVERIFY2(Header.contains(QString::fromUtf8(ProgramVersion)), qPrintable(Header));
+    QVERIFY(Page.Output.contains(QStringLiteral("~/.cache/Ombrix/Rendolia/converter.log")));
+
+    // One release date: the manual page's, the metainfo's and the end of the About window's years.
+    QFile Metainfo(Installed(QStringLiteral("share/metainfo/") + AppId + QStringLiteral(".metainfo.xml")));
+    QVERIFY(Metainfo.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch Release =
+        QRegularExpression(QStringLiteral("<release version=\"[^\"]+\" date=\"(\\d{4})-(\\d{2})-\\d{2}\"/>"))
+            .match(QString::fromUtf8(Metainfo.readAll()));
+    QVERIFY(Release.hasMatch());
+    const QString Month = QLocale(QLocale::English).monthName(Release.captured(2).toInt());
+    QVERIFY2(Header.contains(u'"' + Month + u' ' + Release.captured(1) + u'"'), qPrintable(Header));
+    QVERIFY2(TAboutForm::RightsNotice.contains(u'-' + Release.captured(1) + u' '), qPrintable(TAboutForm::RightsNotice));
 }
 
 void TestInstall::Validators_data()
@@ -424,6 +437,7 @@ void TestInstall::StartedThroughTheLink_data()
     QTest::addColumn<QString>("FirstSizeEntry");
 
     QTest::newRow("a shipped language, by the locale") << "ru_RU.UTF-8" << false << ShippedText("Russian", "12062");
+    QTest::newRow("German, by the locale") << "de_DE.UTF-8" << false << ShippedText("German", "12062");
     // A text only the installed folder has: read where the link leads, not in the build or working folder.
     QTest::newRow("the installed folder's language file") << "en_US.UTF-8" << true << "Size of the installed program";
 }
@@ -524,7 +538,8 @@ void TestInstall::Package()
 
     // The libraries it links, and the engine it runs.
     const QString Depends = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), Deb, QStringLiteral("Depends")}).Output;
-    for (const char *Package : {"ffmpeg", "libqt6widgets6", "libqt6multimedia6", "libqt6network6", "libc6"})
+    for (const char *Package :
+         {"ffmpeg", "qt6-translations-l10n", "libqt6widgets6", "libqt6multimedia6", "libqt6network6", "libc6"})
         QVERIFY2(Depends.contains(QRegularExpression(QStringLiteral("(^|[ ,])%1( |,|$)").arg(QLatin1String(Package)))),
                  qPrintable(QLatin1String(Package) + QStringLiteral(" not in: ") + Depends));
 

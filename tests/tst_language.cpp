@@ -1,7 +1,9 @@
 #include "Error.h"
 #include "Language.h"
-#include <QTemporaryDir>
+#include "TextCatalogue.h"
 #include "extFunc.h"
+
+#include <QTemporaryDir>
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -74,6 +76,8 @@ private slots:
     void FailedLoadKeepsFormerSections();
     void MissingFileChangesNothing();
     void UnreadableFileRaises();
+    void LanguageName_data();
+    void LanguageName();
     void HostileFiles();
     void LargeFileIsIndexedOnce();
     void FillTemplate_data();
@@ -269,8 +273,44 @@ void TestLanguage::UnreadableFileRaises()
     TLanguage Language;
     QVERIFY(Language.LoadFile(Write(Sample)));
     // Exists and opens, but every read fails (also for root, unlike file modes).
-    QVERIFY_THROWS_EXCEPTION(TRendoliaError, Language.LoadFile(QStringLiteral("/proc/self/mem")));
+    try {
+        Language.LoadFile(QStringLiteral("/proc/self/mem"));
+        QFAIL("no error");
+    } catch (const TRendoliaError &Error) {
+        // The window words it in its language from the key and the values.
+        QCOMPARE(Error.Key(), int(MsgCannotReadFile));
+        QCOMPARE(Error.Values().value(0), QStringLiteral("/proc/self/mem"));
+        QVERIFY(!Error.Values().value(1).isEmpty());
+        QCOMPARE(ErrorText(Error, {{MsgCannotReadFile, QStringLiteral("Unlesbar: %1 (%2)")}}),
+                 QStringLiteral("Unlesbar: /proc/self/mem (%1)").arg(Error.Values().value(1)));
+        QCOMPARE(ErrorText(Error, {}), Error.Text());
+        QVERIFY(Error.Text().startsWith(QString::fromUtf8("Cannot read the file \u201C/proc/self/mem\u201D. ")));
+    }
     QCOMPARE(Language.GetText(1, QStringLiteral("11010")), QStringLiteral("File"));
+    QCOMPARE(TLanguage::ReadName(QStringLiteral("/proc/self/mem"), TCodePage::Windows1252), QString());
+}
+
+void TestLanguage::LanguageName_data()
+{
+    QTest::addColumn<QByteArray>("Bytes");
+    QTest::addColumn<QString>("Name");
+    QTest::newRow("its own section") << QByteArray("\xEF\xBB\xBF<Language>\r\nName=Fran\xC3\xA7" "ais\r\n</Language>\r\n" + Sample)
+                                     << QString::fromUtf8("Français");
+    QTest::newRow("after the others, with a comment") << Sample + "<Language>\nName=Deutsch // the name\n</Language>\n"
+                                                      << "Deutsch";
+    QTest::newRow("no section") << Sample << "";
+    QTest::newRow("no name in it") << QByteArray("<Language>\nCode=de\n</Language>\n") << "";
+    QTest::newRow("a Name elsewhere is not its name") << QByteArray("<MainMenu>\nName=Menu\n</MainMenu>\n") << "";
+    QTest::newRow("without a mark, in the code page") << QByteArray("<Language>\nName=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\n</Language>\n")
+                                                      << QString::fromUtf8("Русский");
+}
+
+void TestLanguage::LanguageName()
+{
+    QFETCH(QByteArray, Bytes);
+    QFETCH(QString, Name);
+    QCOMPARE(TLanguage::ReadName(Write(Bytes), TCodePage::Windows1251), Name);
+    QCOMPARE(TLanguage::ReadName(FDir.filePath(QStringLiteral("missing.lng")), TCodePage::Windows1251), QString());
 }
 
 void TestLanguage::HostileFiles()

@@ -4,6 +4,7 @@
 #include "AboutForm.h"
 #include "DropFileEdit.h"
 #include "WindowFixture.h"
+#include "extFunc.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -352,6 +353,17 @@ void TestShell::NoApplicationAndNoPortalSaysSo()
     QVERIFY(FDesktop->Messages.first().contains(Path));
     QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));
     QVERIFY(FTemporaryDesktop->Received().isEmpty());
+
+    // In the window's language.
+    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
+    SetOutput(Path);
+    FForm->OpenFileBitBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 2, 20000);
+    TLanguage Russian;
+    QVERIFY(Russian.LoadFile(FFolder->LanguagesDir() + QStringLiteral("Russian.lng")));
+    const QString Template = Russian.GetText(GeneralMessagesSection, QString::number(MsgNoApplication));
+    QVERIFY(!Template.isEmpty());
+    QCOMPARE(FDesktop->Messages.last(), FillTemplate(Template, Path));
 }
 
 void TestShell::EndOfARunIsNotified_data()

@@ -1,12 +1,21 @@
 // The data files the program ships: every language file must work with the
-// program's reader and with the window's menus, and the sound cues must be
-// short plain wave files.
+// program's reader and with the window's menus, Qt must have its own texts in
+// each language, and the sound cues must be short plain wave files.
+#include "AboutForm.h"
+#include "HelpForm.h"
 #include "Language.h"
+#include "QtTranslations.h"
 #include "TextCatalogue.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace rendolia;
@@ -19,7 +28,30 @@ const QStringList Keys = {
     "11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103",
     "12011", "12012", "12013", "12014", "12015", "12050", "12051", "12052", "12060", "12061", "12062",
     "12070", "12071", "12072", "12073", "12080", "12081", "12082", "12090", "12091", "12100", "12101",
-    "13011", "13012", "13013", "13014", "13015", "13016", "13017", "13030", "13031", "13032", "13033"};
+    "13011", "13012", "13013", "13014", "13015", "13016", "13017", "13030", "13031", "13032", "13033",
+    "13040", "13041", "13042", "13043", "13050", "13051", "13052"};
+
+QStringList ShippedLanguages()
+{
+    QStringList Names;
+    for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
+        Names << QFileInfo(File).completeBaseName();
+    return Names;
+}
+
+// The keys of a file, section by section, as they stand in it.
+QStringList KeysOf(const QString &Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression Entry(QStringLiteral("(?m)^(<[A-Za-z]+>|[0-9]{5}=|[A-Za-z]+=)"));
+    QStringList Keys;
+    for (auto Match = Entry.globalMatch(QString::fromUtf8(File.readAll())); Match.hasNext();)
+        Keys << Match.next().captured(1);
+    Keys.sort();
+    return Keys;
+}
 
 } // namespace
 
@@ -29,8 +61,11 @@ private slots:
     void TheLanguagesShipped();
     void EachFile_data();
     void EachFile();
-    void AccessKeysDifferWithinAMenu_data();
-    void AccessKeysDifferWithinAMenu();
+    void EachLanguageByItsOwnName();
+    void AccessKeysDifferWithinAWindow_data();
+    void AccessKeysDifferWithinAWindow();
+    void QtTextsFollowTheWindow_data();
+    void QtTextsFollowTheWindow();
     void SoundCues_data();
     void SoundCues();
 };
@@ -64,14 +99,20 @@ void TestShippedData::EachFile()
 
     TLanguage Language;
     QVERIFY(Language.LoadFile(Path));
-    QCOMPARE(Keys.size(), 44);
+    QCOMPARE(Keys.size(), 51);
+    // No file has a key the English one lacks, nor lacks one it has.
+    QCOMPARE(KeysOf(Path), KeysOf(LanguagesDir + QStringLiteral("English.lng")));
     for (const QString &Key : Keys) {
         const QString Text = Language.GetText(SectionOfKey(Key.toInt()), Key);
         QVERIFY2(!Text.trimmed().isEmpty(), qPrintable(Key));
         QVERIFY2(Text == Text.trimmed(), qPrintable(QStringLiteral("blank at an end of ") + Key));
     }
-    for (const TMessageKey Template : {MsgQualityHint, MsgOutputExists, MsgUpdateOffer})
+    for (const TMessageKey Template :
+         {MsgQualityHint, MsgOutputExists, MsgUpdateOffer, MsgCannotOpenFile, MsgCannotReadFile, MsgNoApplication})
         QVERIFY(Language.GetText(SectionOfKey(Template), QString::number(Template)).contains(u"%1"));
+    // The system's reason after the file's name.
+    for (const TMessageKey Template : {MsgCannotOpenFile, MsgCannotReadFile})
+        QVERIFY(Language.GetText(SectionOfKey(Template), QString::number(Template)).contains(u"%2"));
     // The size box's first entry must never read as a frame size.
     QVERIFY(!Language.GetText(MainFormSection, QStringLiteral("12062")).section(u' ', 0, 0).contains(u'x'));
 }
@@ -91,47 +132,132 @@ QString AccessKey(const QString &Caption)
     return QString();
 }
 
-// Every menu of the window, the menu bar first, as the user opens them.
-void CheckMenu(const QString &Name, const QList<QAction *> &Items)
+// Captions whose access keys are offered together must not share one.
+void CheckCaptions(const QString &Name, const QStringList &Captions)
 {
     QHash<QString, QString> Taken;
-    for (QAction *Item : Items) {
-        if (Item->isSeparator())
+    for (const QString &Caption : Captions) {
+        const QString Key = AccessKey(Caption);
+        if (Key.isEmpty())
             continue;
-        const QString Key = AccessKey(Item->text());
-        if (!Key.isEmpty()) {
-            QVERIFY2(!Taken.contains(Key), qPrintable(QStringLiteral("%1: \"%2\" and \"%3\" share \"%4\"")
-                                                         .arg(Name, Taken.value(Key), Item->text(), Key)));
-            Taken.insert(Key, Item->text());
-        }
-        if (Item->menu())
-            CheckMenu(Item->text(), Item->menu()->actions());
+        QVERIFY2(!Taken.contains(Key), qPrintable(QStringLiteral("%1: \"%2\" and \"%3\" share \"%4\"")
+                                                     .arg(Name, Taken.value(Key), Caption, Key)));
+        Taken.insert(Key, Caption);
     }
+}
+
+// Each menu of a window, as the user opens them.
+void CheckMenus(const QList<QAction *> &Items)
+{
+    for (QAction *Item : Items) {
+        if (!Item->menu())
+            continue;
+        QStringList Captions;
+        for (QAction *Entry : Item->menu()->actions())
+            if (!Entry->isSeparator())
+                Captions << Entry->text();
+        CheckCaptions(Item->text(), Captions);
+        CheckMenus(Item->menu()->actions());
+    }
+}
+
+// A window: its menu bar's titles and the captions of its own controls answer
+// Alt and a letter together; then each menu on its own.
+void CheckWindow(const QString &Name, QWidget *Window)
+{
+    QStringList Captions;
+    QList<QAction *> Bar;
+    if (auto *Main = qobject_cast<QMainWindow *>(Window))
+        Bar = Main->menuBar()->actions();
+    for (QAction *Title : std::as_const(Bar))
+        Captions << Title->text();
+    for (QLabel *Label : Window->findChildren<QLabel *>())
+        if (Label->buddy())
+            Captions << Label->text();
+    for (QAbstractButton *Button : Window->findChildren<QAbstractButton *>())
+        Captions << Button->text();
+    for (QGroupBox *Box : Window->findChildren<QGroupBox *>())
+        Captions << Box->title();
+    CheckCaptions(Name, Captions);
+    CheckMenus(Bar);
 }
 
 } // namespace
 
-void TestShippedData::AccessKeysDifferWithinAMenu_data()
+void TestShippedData::EachLanguageByItsOwnName()
 {
-    QTest::addColumn<QString>("Name");
-    for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
-        QTest::newRow(File.toUtf8().constData()) << QFileInfo(File).completeBaseName();
+    const QHash<QString, QString> Expected = {
+        {"English", "English"},   {"French", "Français"},  {"German", "Deutsch"},
+        {"Russian", "Русский"},   {"Spanish", "Español"}, {"Ukrainian", "Українська"}};
+    for (const QString &Language : ShippedLanguages())
+        QCOMPARE(TLanguage::ReadName(LanguagesDir + Language + QStringLiteral(".lng"), TCodePage::Windows1252),
+                 Expected.value(Language, QStringLiteral("(a language without a name here)")));
 }
 
-void TestShippedData::AccessKeysDifferWithinAMenu()
+void TestShippedData::AccessKeysDifferWithinAWindow_data()
+{
+    QTest::addColumn<QString>("Name");
+    for (const QString &Language : ShippedLanguages())
+        QTest::newRow(Language.toUtf8().constData()) << Language;
+}
+
+void TestShippedData::AccessKeysDifferWithinAWindow()
 {
     QFETCH(QString, Name);
     test::TSettingsSandbox Settings;
-    QStringList Languages;
-    for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
-        Languages << QFileInfo(File).completeBaseName();
-    test::TProgramFolder Folder(Languages);
+    test::TProgramFolder Folder(ShippedLanguages());
     auto Desktop = std::make_shared<test::TRecordingDesktop>();
     auto Form = test::MakeForm(Folder, Desktop);
     test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
     QCOMPARE(Form->LanguageName(), Name);
-    CheckMenu(QStringLiteral("menu bar"), Form->menuBar()->actions());
+    CheckWindow(QStringLiteral("main window"), Form.get());
+
+    // The help window with its buttons named, and the About window.
+    THelpForm Help(Form.get(), {});
+    Help.SetTexts(Form->Message(MsgHelpBack), Form->Message(MsgHelpForward), Form->Message(MsgHelpContents));
+    QVERIFY(!Help.BackAction->text().isEmpty());
+    CheckWindow(QStringLiteral("help window"), &Help);
+    TAboutForm About(Form.get());
+    CheckWindow(QStringLiteral("About window"), &About);
     QVERIFY(Desktop->Errors.isEmpty());
+}
+
+void TestShippedData::QtTextsFollowTheWindow_data()
+{
+    AccessKeysDifferWithinAWindow_data();
+}
+
+void TestShippedData::QtTextsFollowTheWindow()
+{
+    QFETCH(QString, Name);
+    // Installed for the language: the package depends on Qt's translations.
+    const QString File = QtTranslationFile(Name);
+    QVERIFY2(!File.isEmpty(), qPrintable(Name));
+    QTranslator Expected;
+    QVERIFY(Expected.load(File));
+    const auto YesButton = [] {
+        QMessageBox Box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return Box.button(QMessageBox::Yes)->text();
+    };
+    const QString English = YesButton();
+
+    test::TSettingsSandbox Settings;
+    test::TProgramFolder Folder(ShippedLanguages());
+    auto Form = test::MakeForm(Folder, std::make_shared<test::TRecordingDesktop>());
+    QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    QCOMPARE(YesButton(), English);
+    test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
+    QCOMPARE(Form->LanguageName(), Name);
+    const QString Translated = Expected.translate("QPlatformTheme", "&Yes");
+    QCOMPARE(YesButton(), Translated.isEmpty() ? English : Translated);
+    if (Name != u"English")
+        QVERIFY2(YesButton() != English, qPrintable(YesButton()));
+    // Back to English: Qt's texts go back with it, and one translation at a time.
+    test::LanguageItem(Form->LanguageMenuItem, QStringLiteral("English"))->trigger();
+    QCOMPARE(YesButton(), English);
+    QVERIFY(Form->findChildren<QTranslator *>().size() <= 1);
+    Form.reset();
+    QCOMPARE(YesButton(), English);
 }
 
 void TestShippedData::SoundCues_data()

@@ -2,6 +2,7 @@
 #include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
 #include "WindowFixture.h"
+#include "extFunc.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +29,14 @@ QStringList ItemNames(QMenu *Menu)
     for (QAction *Item : Menu->actions())
         Names << Item->data().toString();
     return Names;
+}
+
+QStringList ItemCaptions(QMenu *Menu)
+{
+    QStringList Captions;
+    for (QAction *Item : Menu->actions())
+        Captions << Item->text();
+    return Captions;
 }
 
 QStringList CheckedItems(QMenu *Menu)
@@ -72,6 +81,9 @@ private slots:
     void PickingALanguage();
     void PickingAVanishedLanguage();
     void LanguageMenuNeedsTwoFiles();
+    void LanguageMenuNamesEachLanguageInItself();
+    void UpperCaseExtensionCanBeChosen();
+    void UnreadableLanguageIsReportedInTheWindowsLanguage();
 
 private:
     std::unique_ptr<TMainForm> Start(const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs());
@@ -324,6 +336,9 @@ void TestStartup::UnreadableLanguageFileIsShown()
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), FFolder->LanguagesDir() + QStringLiteral("English.lng")));
     auto Form = Start();
     QCOMPARE(FDesktop->Errors.size(), 1);
+    // Before any language is there, in English, naming the file.
+    QVERIFY2(FDesktop->Errors.first().startsWith(QString::fromUtf8("Cannot read the file \u201C") + FFolder->LanguagesDir()),
+             qPrintable(FDesktop->Errors.first()));
     QVERIFY(Form->ConvertBitBtn->text().isEmpty());
     QCOMPARE(Form->QualityTrackBar->value(), 8);
     QVERIFY(Form->close());
@@ -494,10 +509,12 @@ void TestStartup::LanguageAtStart_data()
     QTest::newRow("stored name in other letter case") << "german" << "" << "English" << "1" << "English";
     QTest::newRow("stored name outside the folder") << "../Languages/German" << "" << "English" << "1" << "English";
     QTest::newRow("installer French") << "" << "French" << "Russian" << "7" << "English";
-    QTest::newRow("installer German, its file there") << "" << "German" << "Russian" << "7" << "English";
+    QTest::newRow("installer German, its file there") << "" << "German" << "Russian" << "7" << "German";
     QTest::newRow("installer English passed over") << "" << "English" << "Russian" << "7" << "Russian";
-    QTest::newRow("Ukrainian by country") << "" << "" << "Klingon" << "380" << "Russian";
-    QTest::newRow("German system") << "" << "" << "German" << "49" << "English";
+    QTest::newRow("Ukrainian by country, no file") << "" << "" << "Klingon" << "380" << "Russian";
+    QTest::newRow("German system, its file there") << "" << "" << "German" << "49" << "German";
+    QTest::newRow("German by country, its file there") << "" << "" << "Klingon" << "49" << "German";
+    QTest::newRow("French system, no file") << "" << "" << "French" << "33" << "English";
 }
 
 void TestStartup::LanguageAtStart()
@@ -520,7 +537,9 @@ void TestStartup::LanguageAtStart()
     QCOMPARE(Form->ConvertBitBtn->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
-    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "German", "Russian"}));
+    // Each by its own name, in the order of those names.
+    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"German", "English", "Russian"}));
+    QCOMPARE(ItemCaptions(Form->LanguageMenuItem), (QStringList{"Deutsch", "English", QString::fromUtf8("Русский")}));
     emit Form->ViewMenuItem->aboutToShow();
     QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
 }
@@ -604,6 +623,58 @@ void TestStartup::LanguageMenuNeedsTwoFiles()
     QVERIFY(Form->LanguageMenuItem->actions().isEmpty());
     QVERIFY(Form->ConvertBitBtn->text().isEmpty()); // English.lng is missing: empty texts
     QVERIFY(FDesktop->Errors.isEmpty());
+}
+
+void TestStartup::LanguageMenuNamesEachLanguageInItself()
+{
+    // A file that names no language is shown by its file name; "&" is no access key.
+    FFolder->WriteLanguage(QStringLiteral("Klingon"), "<MainMenu>\n11010=X\n</MainMenu>\n");
+    FFolder->WriteLanguage(QStringLiteral("Pig"), "<Language>\nName=Pig & Latin\n</Language>\n");
+    auto Form = Start();
+    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "Klingon", "Pig", "Russian"}));
+    QCOMPARE(ItemCaptions(Form->LanguageMenuItem),
+             (QStringList{"English", "Klingon", "Pig && Latin", QString::fromUtf8("Русский")}));
+}
+
+void TestStartup::UpperCaseExtensionCanBeChosen()
+{
+    QFile German(QStringLiteral(RENDOLIA_DATA_DIR "Languages/German.lng"));
+    QVERIFY(German.open(QIODevice::ReadOnly));
+    QVERIFY(German.copy(FFolder->LanguagesDir() + QStringLiteral("Deutsch.LNG")));
+    {
+        auto Form = Start();
+        QAction *Item = LanguageItem(Form->LanguageMenuItem, QStringLiteral("Deutsch"));
+        QVERIFY(Item);
+        QCOMPARE(Item->text(), QStringLiteral("Deutsch"));
+        Item->trigger();
+        QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
+        QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Konvertieren"));
+        QCOMPARE(FSettings->Value(QStringLiteral("Language")), QStringLiteral("Deutsch"));
+    }
+    // And it comes back as picked.
+    auto Form = Start();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
+    QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Konvertieren"));
+    QVERIFY(FDesktop->Errors.isEmpty());
+}
+
+void TestStartup::UnreadableLanguageIsReportedInTheWindowsLanguage()
+{
+    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "Russian", "German"});
+    const QString German = FFolder->LanguagesDir() + QStringLiteral("German.lng");
+    QVERIFY(QFile::remove(German));
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), German));
+    auto Form = Start(QString(), TSystemLocale{QStringLiteral("Russian"), QStringLiteral("7")});
+    QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
+    LanguageItem(Form->LanguageMenuItem, QStringLiteral("German"))->trigger();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
+    QCOMPARE(FDesktop->Errors.size(), 1);
+    TLanguage Russian;
+    Russian.LoadFile(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
+    const QString Template = Russian.GetText(GeneralMessagesSection, QStringLiteral("13042"));
+    QVERIFY(!Template.isEmpty());
+    QVERIFY2(FDesktop->Errors.first().startsWith(FillTemplate(Template.section(QStringLiteral("%2"), 0, 0), German)),
+             qPrintable(FDesktop->Errors.first()));
 }
 
 QTEST_MAIN(TestStartup)

@@ -13,7 +13,8 @@
 
 namespace rendolia {
 
-const QString TAboutForm::RightsNotice = QStringLiteral("Copyright \u00A9 2009-2024 Ombrix. All rights reserved.");
+const QString TAboutForm::RightsNotice =
+    QStringLiteral("Copyright \u00A9 2009-%1 Ombrix. All rights reserved.").arg(QLatin1String(ReleaseYear));
 
 namespace {
 

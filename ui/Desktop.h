@@ -69,6 +69,9 @@ public:
     // Shows an existing file selected in the file manager; its folder where that cannot be done.
     // OpenWith and ShowItem answer later: the wait ends with Parent, which the desktop outlives.
     virtual void ShowItem(QWidget *Parent, const QString &FileName) = 0;
+    // The message of OpenWith where the desktop offers no chooser, in the window's
+    // language: a template with %1 for the file. A desktop without one ignores it.
+    virtual void SetNoApplicationText(const QString &) {}
 
     // A run's end, told while the window is not in front; never waits for the server.
     virtual void Notify(QObject *Context, const TNotice &Notice) = 0;
@@ -96,17 +99,20 @@ public:
     void ShowItem(QWidget *Parent, const QString &FileName) override;
     void Notify(QObject *Context, const TNotice &Notice) override;
     void ShowTaskbarProgress(int Percent) override;
+    void SetNoApplicationText(const QString &Template) override;
 
 private:
-    std::unique_ptr<TSoundCue> FSound;                // made at the first cue
-    std::unique_ptr<TNotifications> FNotifications;   // made at the first notice
+    std::unique_ptr<TSoundCue> FSound;              // made at the first cue
+    std::unique_ptr<TNotifications> FNotifications; // made at the first notice
+    QString FNoApplicationText;
 };
 
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
 
-// The message of Open With where the desktop offers no chooser.
-QString NoApplicationMessage(const QString &FileName);
+// The message of Open With where the desktop offers no chooser: the template filled
+// with the file, or the English message without one.
+QString NoApplicationMessage(const QString &FileName, const QString &Template = QString());
 
 // "Description (a, b)|*.a;*.b|..." as Qt's file dialogs take it: "Description (*.a *.b);;...",
 // one pattern list per entry.

@@ -5,6 +5,8 @@
 #include "MimeApps.h"
 #include "Notifications.h"
 #include "PathRules.h"
+#include "TextCatalogue.h"
+#include "extFunc.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -71,7 +73,9 @@ bool TDesktop::HasApplicationFor(const QString &FileName)
 void TDesktop::OpenWith(QWidget *Parent, const QString &FileName)
 {
     QPointer<QWidget> Owner(Parent);
-    const auto NoChooser = [this, Owner, FileName] { ShowMessage(Owner, NoApplicationMessage(FileName)); };
+    const auto NoChooser = [this, Owner, FileName, Text = FNoApplicationText] {
+        ShowMessage(Owner, NoApplicationMessage(FileName, Text));
+    };
     QFile File(FileName);
     if (!File.open(QIODevice::ReadOnly)
         || !(QDBusConnection::sessionBus().connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
@@ -110,9 +114,14 @@ void TDesktop::ShowTaskbarProgress(int Percent)
     SendLauncherProgress(Percent);
 }
 
-QString NoApplicationMessage(const QString &FileName)
+void TDesktop::SetNoApplicationText(const QString &Template)
 {
-    return QStringLiteral("No program is set to open the file \"%1\".").arg(FileName);
+    FNoApplicationText = Template;
+}
+
+QString NoApplicationMessage(const QString &FileName, const QString &Template)
+{
+    return FillTemplate(Template.isEmpty() ? BuiltInText(MsgNoApplication) : Template, FileName);
 }
 
 } // namespace rendolia

@@ -65,13 +65,13 @@ THelpForm::THelpForm(QWidget *Parent, std::function<void(const QUrl &)> OpenExte
     Browser->setOpenLinks(false);
     auto *Tools = new QToolBar(this);
     Tools->setIconSize(QSize(16, 16));
-    BackAction = Tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"));
+    BackAction = Tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString());
     BackAction->setShortcut(QKeySequence::Back);
     BackAction->setEnabled(false);
-    ForwardAction = Tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Forward"));
+    ForwardAction = Tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QString());
     ForwardAction->setShortcut(QKeySequence::Forward);
     ForwardAction->setEnabled(false);
-    HomeAction = Tools->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"));
+    HomeAction = Tools->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QString());
     HomeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
 
     auto *Layout = new QVBoxLayout(this);
@@ -114,6 +114,13 @@ void THelpForm::ShowPage(const QString &FileName)
     setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+}
+
+void THelpForm::SetTexts(const QString &Back, const QString &Forward, const QString &Contents)
+{
+    BackAction->setText(Back);
+    ForwardAction->setText(Forward);
+    HomeAction->setText(Contents);
 }
 
 void THelpForm::LinkClicked(const QUrl &Url)

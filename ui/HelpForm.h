@@ -25,6 +25,8 @@ public:
 
     // Shows the page file and brings the window to the front.
     void ShowPage(const QString &FileName);
+    // The names of the buttons, in the language of the pages.
+    void SetTexts(const QString &Back, const QString &Forward, const QString &Contents);
 
     QTextBrowser *Browser = nullptr;
     QAction *BackAction = nullptr;

@@ -7,8 +7,10 @@
 #include "DropFileEdit.h"
 #include "ElidedText.h"
 #include "FileIcon.h"
+#include "HelpForm.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
+#include "QtTranslations.h"
 #include "extFunc.h"
 
 #include <QAction>
@@ -314,10 +316,12 @@ void TMainForm::Guarded(const std::function<void()> &Handler)
 {
     try {
         Handler();
+    } catch (const TRendoliaError &Error) {
+        FDesktop->ShowError(this, ErrorText(Error, FMessages));
     } catch (const std::exception &Error) {
         FDesktop->ShowError(this, QString::fromUtf8(Error.what()));
     } catch (...) {
-        FDesktop->ShowError(this, QStringLiteral("Unknown error"));
+        FDesktop->ShowError(this, Message(MsgUnknownError));
     }
 }
 
@@ -361,9 +365,12 @@ void TMainForm::ConnectHandlers()
 void TMainForm::ApplyLanguage()
 {
     const TSiteChoice Site = ChooseSite(FLanguageName, FSiteRoot);
-    FHelpFile = Site.HelpFile;
+    FHelpFile = ChooseHelpFile(FLanguageName, [this](const QString &HelpFile) {
+        return QFileInfo(HelpPagePath(FProgramDir, HelpFile)).isFile();
+    });
     FHomePageUrl = Site.HomePageUrl;
     FUpdateUrl = Site.UpdateUrl;
+    UseQtTranslation(this, FLanguageName);
     if (!FLanguage)
         return;
 
@@ -420,8 +427,11 @@ void TMainForm::ApplyLanguage()
     ConvertBitBtn->setText(Form("12100"));
     StopConvBitBtn->setText(Form("12101"));
 
-    for (const TMessageKey Key : KeptMessages)
-        FMessages[Key] = FLanguage->GetText(SectionOfKey(Key), QString::number(Key));
+    for (const TMessageKey Key : KeptMessages) {
+        const QString Text = FLanguage->GetText(SectionOfKey(Key), QString::number(Key));
+        FMessages[Key] = Text.isEmpty() ? BuiltInText(Key) : Text;
+    }
+    FDesktop->SetNoApplicationText(Message(MsgNoApplication));
 }
 
 void TMainForm::QualityTrackBarChange()

@@ -173,7 +173,7 @@ private:
     void CreateLanguage(const TStartOptions &Options);
     // Both from the one listing of the language folder made at start-up.
     QString DefaultLanguageName(const QStringList &Languages) const;
-    void BuildLanguageMenu(const QStringList &Languages);
+    void BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage);
     void RestoreChoices();
     bool FirstSizeItemSelected() const;
     QString LanguageFile(const QString &Name) const;

@@ -11,11 +11,14 @@
 #include "extFunc.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace rendolia {
 
@@ -44,6 +47,8 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     FLocale = Options.Locale;
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
     StopConvBitBtn->setEnabled(false);
+    for (const TMessageKey Key : KeptMessages)
+        FMessages[Key] = BuiltInText(Key); // until a language is applied
 
     // Each step that fails is shown, and the start goes on with the next.
     CreateLanguage(Options);
@@ -138,7 +143,7 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
 
 QString TMainForm::LanguageFile(const QString &Name) const
 {
-    return FProgramDir + QStringLiteral("Languages/") + Name + QStringLiteral(".lng");
+    return LanguageFileOf(FProgramDir + QStringLiteral("Languages/"), Name);
 }
 
 void TMainForm::CreateLanguage(const TStartOptions &Options)
@@ -147,16 +152,14 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     QString Stored;
     Guarded([this, &Stored] { Stored = FSettings->ReadValue(LanguageValue); });
     // A language the user picked comes back as picked while its file is there;
-    // a default from the installer or the system, and a choice whose file has
-    // gone, are reduced to the two languages every installation has.
+    // so does a default from the installer or the desktop. Others are reduced to
+    // the two languages every installation has.
     QStringList Languages;
     ListLanguages(&Languages);
-    if (Languages.contains(Stored) && QFileInfo(LanguageFile(Stored)).isFile())
-        FLanguageName = Stored;
-    else
-        FLanguageName = ReduceLanguageName(Stored.isEmpty() ? DefaultLanguageName(Languages) : Stored);
+    FLanguageName =
+        StartLanguageName(Languages, Stored, [this, &Languages] { return DefaultLanguageName(Languages); });
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
-    BuildLanguageMenu(Languages);
+    BuildLanguageMenu(Languages, Options.CodePage);
 }
 
 void TMainForm::ListLanguages(QStringList *List) const
@@ -183,15 +186,25 @@ QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
     }
 }
 
-void TMainForm::BuildLanguageMenu(const QStringList &Languages)
+void TMainForm::BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage)
 {
     try {
         LanguageMenuItem->setTitle(QStringLiteral("Language"));
         if (Languages.size() < 2)
             return;
+        // Each language by its own name, as its speakers look for it.
+        QList<std::pair<QString, QString>> Items;
         for (const QString &Name : Languages) {
+            const QString Caption = TLanguage::ReadName(LanguageFile(Name), CodePage);
+            Items.append({Caption.isEmpty() ? Name : Caption, Name});
+        }
+        QCollator Collator;
+        Collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(Items.begin(), Items.end(),
+                         [&Collator](const auto &A, const auto &B) { return Collator.compare(A.first, B.first) < 0; });
+        for (const auto &[Caption, Name] : std::as_const(Items)) {
             // The caption is the name as it stands: "&" is no access key here.
-            QAction *Item = LanguageMenuItem->addAction(QString(Name).replace(u'&', QStringLiteral("&&")));
+            QAction *Item = LanguageMenuItem->addAction(QString(Caption).replace(u'&', QStringLiteral("&&")));
             Item->setData(Name);
             Item->setCheckable(true);
             connect(Item, &QAction::triggered, this, [this, Item] { Guarded([this, Item] { LanguageItemClick(Item); }); });

@@ -68,6 +68,7 @@ void TMainForm::ShowHelpTopic(const QString &Topic, QWidget *CallerWindow)
         FHelpForm = new THelpForm(this, [this](const QUrl &Url) {
             Guarded([this, &Url] { ShellOpen(Url.toString(QUrl::FullyEncoded)); });
         });
+    FHelpForm->SetTexts(Message(MsgHelpBack), Message(MsgHelpForward), Message(MsgHelpContents));
     FHelpForm->ShowPage(Page);
 }
 
