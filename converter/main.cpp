@@ -4,6 +4,7 @@
 #include "EngineLookup.h"
 #include "FrontArgs.h"
 #include "Reservation.h"
+#include "SourceProbe.h"
 
 #include <csignal>
 #include <cstdio>
@@ -51,8 +52,9 @@ int main(int argc, char *argv[])
         return 127;
     }
 
-    const std::vector<std::string> Arguments =
-        rendolia::front::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> Given(argv + 1, argv + argc);
+    const std::vector<std::string> Arguments = rendolia::front::RewriteArguments(
+        Given, rendolia::front::DescribeSource(Engine, std::getenv("PATH"), Given));
     std::vector<char *> Exec;
     Exec.reserve(Arguments.size() + 3);
     Exec.push_back(const_cast<char *>(Engine.c_str()));
