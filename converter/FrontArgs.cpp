@@ -168,7 +168,7 @@ std::string VideoEncoder(const TOutputOptions &Options, const std::string &Forma
     if (Format == "avi")
         return "mpeg4";
     if (Format == "asf")
-        return "msmpeg4";
+        return "msmpeg4v3";
     if (Format == "3gp")
         return "h263";
     if (Format == "flv")
