@@ -1,7 +1,6 @@
 #include "FrontArgs.h"
 
 #include <cctype>
-#include <optional>
 
 namespace rendolia::front {
 
@@ -33,17 +32,25 @@ std::optional<long> ReadSide(const std::string &Text)
     return std::stol(Text);
 }
 
-// H.264 and WMV encoders refuse odd frame sides: "853x480" -> "852x480".
-std::string RewriteFrameSize(const std::string &Size)
+std::optional<std::pair<long, long>> ReadFrameSize(const std::string &Size)
 {
     const auto X = Size.find('x');
     if (X == std::string::npos)
-        return Size;
+        return std::nullopt;
     const auto Width = ReadSide(Size.substr(0, X));
     const auto Height = ReadSide(Size.substr(X + 1));
     if (!Width || !Height)
+        return std::nullopt;
+    return std::make_pair(*Width, *Height);
+}
+
+// H.264 and WMV encoders refuse odd frame sides: "853x480" -> "852x480".
+std::string RewriteFrameSize(const std::string &Size)
+{
+    const auto Sides = ReadFrameSize(Size);
+    if (!Sides)
         return Size;
-    return std::to_string(*Width & ~1L) + "x" + std::to_string(*Height & ~1L);
+    return std::to_string(Sides->first & ~1L) + "x" + std::to_string(Sides->second & ~1L);
 }
 
 std::string Lower(std::string Text)
@@ -65,10 +72,18 @@ struct TOutputOptions {
     std::string VideoCodec;
     std::string AudioCodec;
     std::string Format;
+    std::string FrameSizeValue;
     bool PixelFormat = false;
     bool Channels = false;
     bool FrameSize = false;
     bool VideoFilter = false;
+    bool AudioFilter = false;
+    bool FrameRate = false;
+    bool SampleRate = false;
+    bool Disposition = false;
+    bool ColourTags = false;
+    bool NoVideo = false;
+    bool NoAudio = false;
 };
 
 TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::size_t Begin, std::size_t End)
@@ -82,9 +97,24 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.Channels = true;
         else if (IsOption(Word, "-s"))
             Options.FrameSize = true;
-        else if (Word == "-vf" || Word == "-filter" || IsOption(Word, "-filter:v") || Word == "-filter_complex"
-                 || Word == "-lavfi")
+        else if (Word == "-vf" || Word == "-filter" || IsOption(Word, "-filter:v"))
             Options.VideoFilter = true;
+        else if (Word == "-af" || IsOption(Word, "-filter:a"))
+            Options.AudioFilter = true;
+        else if (Word == "-filter_complex" || Word == "-lavfi")
+            Options.VideoFilter = Options.AudioFilter = true;
+        else if (IsOption(Word, "-r"))
+            Options.FrameRate = true;
+        else if (IsOption(Word, "-ar"))
+            Options.SampleRate = true;
+        else if (IsOption(Word, "-disposition"))
+            Options.Disposition = true;
+        else if (IsOption(Word, "-color_primaries") || IsOption(Word, "-color_trc") || IsOption(Word, "-colorspace"))
+            Options.ColourTags = true;
+        else if (Word == "-vn")
+            Options.NoVideo = true;
+        else if (Word == "-an")
+            Options.NoAudio = true;
         if (I + 1 == End)
             break;
         if (Word == "-f") {
@@ -95,6 +125,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.AudioCodec = Words[++I];
         } else if (Word == "-c" || Word == "-codec") {
             Options.VideoCodec = Options.AudioCodec = Words[++I];
+        } else if (Word == "-s" || Word == "-s:v") {
+            Options.FrameSizeValue = Words[++I];
         }
     }
     return Options;
@@ -115,54 +147,209 @@ std::string OutputFormat(const TOutputOptions &Options, const std::string &Outpu
         return "matroska";
     if (Extension == "wmv" || Extension == "wma")
         return "asf";
+    if (Extension == "mpg")
+        return "mpeg";
     return Extension;
 }
 
-// Without a video encoder named, these formats write H.264 with today's engine.
-bool WritesH264(const TOutputOptions &Options, const std::string &Format)
+// The video encoder the engine runs for the output, by name or by the
+// format's own choice; empty when the picture is copied, left out, or the
+// format is none the front knows.
+std::string VideoEncoder(const TOutputOptions &Options, const std::string &Format)
 {
+    if (Options.NoVideo || Options.VideoCodec == "copy")
+        return std::string();
     if (!Options.VideoCodec.empty())
-        return Options.VideoCodec == "libx264" || Options.VideoCodec == "h264";
-    return Format == "mp4" || Format == "mov" || Format == "matroska";
+        return Options.VideoCodec;
+    if (Format == "mp4" || Format == "mov" || Format == "matroska")
+        return "libx264";
+    if (Format == "vcd" || Format == "mpeg")
+        return "mpeg1video";
+    if (Format == "avi")
+        return "mpeg4";
+    if (Format == "asf")
+        return "msmpeg4v3";
+    if (Format == "3gp")
+        return "h263";
+    if (Format == "flv")
+        return "flv";
+    return std::string();
+}
+
+// The same for sound ("libfaac" is already "aac" here).
+std::string AudioEncoder(const TOutputOptions &Options, const std::string &Format)
+{
+    if (Options.NoAudio || Options.AudioCodec == "copy")
+        return std::string();
+    if (!Options.AudioCodec.empty())
+        return Options.AudioCodec;
+    if (Format == "vcd" || Format == "mpeg")
+        return "mp2";
+    if (Format == "asf")
+        return "wmav2";
+    if (Format == "mp4" || Format == "mov" || Format == "3gp")
+        return "aac";
+    if (Format == "avi" || Format == "mp3")
+        return "libmp3lame";
+    return std::string();
+}
+
+bool IsH264(const std::string &Encoder)
+{
+    return Encoder == "libx264" || Encoder == "h264";
 }
 
 // A source of odd width or height kept at its size: these encoders refuse it.
-bool NeedsEvenSides(const TOutputOptions &Options, const std::string &Format)
+bool NeedsEvenSides(const std::string &Encoder)
 {
-    return WritesH264(Options, Format) || Options.VideoCodec == "wmv2";
+    return IsH264(Encoder) || Encoder == "wmv2";
 }
 
 // The WMA encoders refuse more than two channels instead of downmixing.
-bool TakesTwoChannelsAtMost(const TOutputOptions &Options, const std::string &Format)
+bool TakesTwoChannelsAtMost(const std::string &Encoder)
 {
-    const std::string Codec = Options.AudioCodec.empty() && Format == "asf" ? "wmav2" : Options.AudioCodec;
-    return Codec == "wmav1" || Codec == "wmav2";
+    return Encoder == "wmav1" || Encoder == "wmav2";
+}
+
+bool IsInterlaced(const TSourceDescription &Source)
+{
+    const std::string &Order = Source.FieldOrder;
+    return Order == "tt" || Order == "bb" || Order == "tb" || Order == "bt";
+}
+
+bool IsHighDynamicRange(const TSourceDescription &Source)
+{
+    return Source.Transfer == "smpte2084" || Source.Transfer == "arib-std-b67";
+}
+
+bool Untagged(const std::string &Name)
+{
+    return Name.empty() || Name == "unknown" || Name == "unspecified";
+}
+
+// PQ or HLG to BT.709 in linear light. The input's colour is given by its
+// code (the same in every engine version); a source that leaves primaries or
+// matrix untagged is taken as BT.2020, as phones record it.
+std::string ToneMap(const TSourceDescription &Source)
+{
+    std::string Input = Source.Transfer == "smpte2084" ? "zscale=tin=16" : "zscale=tin=18";
+    if (Untagged(Source.Primaries))
+        Input += ":pin=9";
+    if (Untagged(Source.Matrix))
+        Input += ":min=9";
+    return Input
+           + ":t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,"
+             "zscale=t=709:m=709:r=limited,format=yuv420p";
+}
+
+// MPEG-1 knows a few pixel shapes only: the picture is fitted inside the
+// chosen size with square pixels and the rest filled with black.
+std::string FitInside(long Width, long Height)
+{
+    const std::string W = std::to_string(Width);
+    const std::string H = std::to_string(Height);
+    const std::string Wider = "gt(dar," + W + "/" + H + ")";
+    return "scale=w='if(" + Wider + "," + W + ",max(2,2*trunc(" + H + "*dar/2)))':h='if(" + Wider + ",max(2,2*trunc("
+           + W + "/dar/2))," + H + ")',pad=" + W + ":" + H + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+}
+
+// MPEG-1 sides end at 4095.
+const char *const WithinMpeg1Limit =
+    "scale=w='2*trunc(iw*min(1,4094/max(iw,ih))/2)':h='2*trunc(ih*min(1,4094/max(iw,ih))/2)'";
+
+// MPEG-1 takes no frame rate below 23.976: a slower source gets the
+// smallest legal rate that repeats each of its frames evenly, else 25.
+std::string Mpeg1FrameRate(long long Num, long long Den)
+{
+    struct TRate {
+        long long Num;
+        long long Den;
+        const char *Text;
+    };
+    static const TRate Legal[] = {
+        {24000, 1001, "24000/1001"}, {24, 1, "24"}, {25, 1, "25"}, {30000, 1001, "30000/1001"}, {30, 1, "30"}};
+    for (const TRate &Rate : Legal)
+        if ((Rate.Num * Den) % (Rate.Den * Num) == 0)
+            return Rate.Text;
+    return "25";
+}
+
+bool BelowMpeg1Rates(const TSourceDescription &Source)
+{
+    return Source.RateNum > 0 && Source.RateDen > 0 && Source.RateNum * 1001 < 24000 * Source.RateDen;
 }
 
 // Words that make the output play widely, placed among the output's options.
-std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin)
+std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin,
+                                         const std::optional<TSourceDescription> &Source)
 {
     const std::size_t OutputIndex = Words.size() - 1;
     const TOutputOptions Options = ReadOutputOptions(Words, OptionsBegin, OutputIndex);
     const std::string Format = OutputFormat(Options, Words[OutputIndex]);
+    const std::string Video = VideoEncoder(Options, Format);
+    const std::string Audio = AudioEncoder(Options, Format);
+    const bool Mpeg1 = Video == "mpeg1video";
+    const bool Picture = !Video.empty() && (!Source || Source->HasVideo);
+    const bool ToneMapped =
+        Picture && Source && IsHighDynamicRange(*Source) && Source->ToneMapFilters && !Options.VideoFilter;
     std::vector<std::string> Additions;
-    if (!Options.FrameSize && !Options.VideoFilter && NeedsEvenSides(Options, Format))
-        Additions.insert(Additions.end(), {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2"});
+
+    if (Picture && !Options.VideoFilter) {
+        std::string Chain;
+        const auto Append = [&Chain](const std::string &Filter) { Chain += (Chain.empty() ? "" : ",") + Filter; };
+        // Only frames marked interlaced: a progressive part of the source stays as it is.
+        if (Source && IsInterlaced(*Source))
+            Append("yadif=deint=interlaced");
+        if (ToneMapped)
+            Append(ToneMap(*Source));
+        const auto Chosen = ReadFrameSize(Options.FrameSizeValue);
+        if (Mpeg1 && Chosen)
+            Append(FitInside(Chosen->first, Chosen->second));
+        else if (Mpeg1 && !Options.FrameSize && Source && (Source->Width > 4095 || Source->Height > 4095))
+            Append(WithinMpeg1Limit);
+        if (!Options.FrameSize && NeedsEvenSides(Video))
+            Append("crop=trunc(iw/2)*2:trunc(ih/2)*2");
+        if (!Chain.empty())
+            Additions.insert(Additions.end(), {"-vf", Chain});
+    }
     // Today's engine keeps a 10-bit or 4:4:4 source so in H.264, which most
     // players refuse; the engines of old always wrote 8-bit 4:2:0.
-    if (!Options.PixelFormat && WritesH264(Options, Format))
+    if (!Options.PixelFormat && IsH264(Video))
         Additions.insert(Additions.end(), {"-pix_fmt", "yuv420p"});
-    if (!Options.Channels && TakesTwoChannelsAtMost(Options, Format))
+    // Older engines do not take the tags from the filtered picture.
+    if (ToneMapped && !Options.ColourTags)
+        Additions.insert(Additions.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
+    if (Picture && Mpeg1 && !Options.FrameRate && Source && BelowMpeg1Rates(*Source))
+        Additions.insert(Additions.end(), {"-r", Mpeg1FrameRate(Source->RateNum, Source->RateDen)});
+    // A re-encoded cover keeps its cover mark, which these formats cannot write for a video.
+    if (Picture && Source && Source->AttachedPicture && !Options.Disposition
+        && (Format == "mp4" || Format == "mov" || Format == "3gp"))
+        Additions.insert(Additions.end(), {"-disposition:v:0", "0"});
+
+    const bool Sound = !Audio.empty() && Source && Source->HasAudio;
+    // AVI has no start time per stream: sound that starts late would play early.
+    if (Sound && Format == "avi" && Source->HasVideo && !Options.NoVideo && !Options.AudioFilter)
+        Additions.insert(Additions.end(), {"-af", "aresample=first_pts=0"});
+    if (Sound && !Options.SampleRate && Source->SampleRate > 0) {
+        // Below 32 kHz MP2 moves to rates whose bit rates end at 160k, which MPEG-1 players do not take.
+        if (Audio == "mp2" && Source->SampleRate < 32000)
+            Additions.insert(Additions.end(), {"-ar", "44100"});
+        // Many players refuse AAC above 48 kHz; the WMA encoders refuse it.
+        else if ((Audio == "aac" || TakesTwoChannelsAtMost(Audio)) && Source->SampleRate > 48000)
+            Additions.insert(Additions.end(), {"-ar", "48000"});
+    }
+    if (!Options.Channels && TakesTwoChannelsAtMost(Audio))
         Additions.insert(Additions.end(), {"-ac", "2"});
     return Additions;
 }
 
 } // namespace
 
-std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments)
+std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,
+                                          const std::optional<TSourceDescription> &Source)
 {
     std::vector<std::string> Result;
-    Result.reserve(Arguments.size() + 6);
+    Result.reserve(Arguments.size() + 12);
     std::size_t OptionsBegin = 0;
     bool OutputStandsAlone = false;
     for (std::size_t I = 0; I < Arguments.size(); ++I) {
@@ -190,10 +377,35 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
         }
     }
     if (OutputStandsAlone && OptionsBegin < Result.size()) {
-        const std::vector<std::string> Additions = OutputAdditions(Result, OptionsBegin);
+        const std::vector<std::string> Additions = OutputAdditions(Result, OptionsBegin, Source);
         Result.insert(Result.end() - 1, Additions.begin(), Additions.end());
     }
     return Result;
+}
+
+std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Arguments)
+{
+    if (Arguments.size() < 3 || Arguments[0] != "-i")
+        return std::nullopt;
+    for (std::size_t I = 2; I < Arguments.size(); ++I)
+        if (Arguments[I] == "-i")
+            return std::nullopt;
+    // Sources that call for every rewrite there is; two, since the sample
+    // rates that need one lie below and above the common ones.
+    TSourceDescription Demanding;
+    Demanding.HasVideo = Demanding.AttachedPicture = Demanding.ToneMapFilters = true;
+    Demanding.Width = Demanding.Height = 8192;
+    Demanding.RateNum = 1;
+    Demanding.FieldOrder = "tt";
+    Demanding.Transfer = "smpte2084";
+    Demanding.HasAudio = true;
+    Demanding.SampleRate = 8000;
+    TSourceDescription HighRate = Demanding;
+    HighRate.SampleRate = 192000;
+    const std::vector<std::string> Plain = RewriteArguments(Arguments);
+    if (RewriteArguments(Arguments, Demanding) == Plain && RewriteArguments(Arguments, HighRate) == Plain)
+        return std::nullopt;
+    return Arguments[1];
 }
 
 } // namespace rendolia::front

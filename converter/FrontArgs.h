@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SourceDescription.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +13,21 @@ namespace rendolia::front {
 // "aac", a bit rate such as "160kb" becomes "160k", and an odd "-s" width or
 // height is rounded down to even. Before the output path (the last word) it
 // adds, each only where the line sets none of its own: an even-sides crop for
-// encoders that refuse an odd source size, "-pix_fmt yuv420p" for H.264 and
-// "-ac 2" for sound encoders that take no more than two channels, so that
-// sources as users have them convert and play on common players. The value
-// of "-i" and every other word pass unchanged.
-std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments);
+// encoders that refuse an odd source size, "-pix_fmt yuv420p" for H.264,
+// "-ac 2" for sound encoders that take no more than two channels, and for
+// MPEG-1 at a chosen size a picture fitted inside it, so that sources as users
+// have them convert and play on common players. With a description of the
+// source it adds what that source needs: a deinterlacer, a tone-map to
+// BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
+// players take, a cover picture turned into plain video, and an AVI sound
+// start padded to the picture's. The value of "-i" and every other word pass
+// unchanged.
+std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,
+                                          const std::optional<TSourceDescription> &Source = std::nullopt);
+
+// The source worth describing before the run: the value of the line's one
+// "-i", when the line begins with it and some source could change the
+// rewrite; nothing otherwise.
+std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Arguments);
 
 } // namespace rendolia::front

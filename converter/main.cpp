@@ -6,6 +6,7 @@
 #include "EngineLookup.h"
 #include "FrontArgs.h"
 #include "Reservation.h"
+#include "SourceProbe.h"
 
 #include <csignal>
 #include <cstdio>
@@ -69,12 +70,10 @@ int PassOn(int Status)
 
 int main(int argc, char *argv[])
 {
-    // Held until the engine runs, so no end request can slip in between.
     sigset_t Ends;
     sigemptyset(&Ends);
     for (int Signal : EndSignals)
         sigaddset(&Ends, Signal);
-    sigprocmask(SIG_BLOCK, &Ends, nullptr);
     struct sigaction Action {};
     Action.sa_handler = EndRun;
     sigfillset(&Action.sa_mask);
@@ -100,8 +99,9 @@ int main(int argc, char *argv[])
         return 127;
     }
 
-    const std::vector<std::string> Arguments =
-        rendolia::front::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> Given(argv + 1, argv + argc);
+    const std::vector<std::string> Arguments = rendolia::front::RewriteArguments(
+        Given, rendolia::front::DescribeSource(EnginePath, std::getenv("PATH"), Given));
     std::vector<char *> Exec;
     Exec.reserve(Arguments.size() + 3);
     Exec.push_back(const_cast<char *>(EnginePath.c_str()));
@@ -114,6 +114,8 @@ int main(int argc, char *argv[])
     setenv(rendolia::front::FrontVariable, "1", 1);
     unsetenv(rendolia::front::ReservedOutputVariable);
     const pid_t Front = getpid();
+    // Held while the engine starts, so that the end of the run knows it.
+    sigprocmask(SIG_BLOCK, &Ends, nullptr);
     const pid_t Child = fork();
     if (Child < 0) {
         std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", EnginePath.c_str(),

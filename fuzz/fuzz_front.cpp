@@ -1,6 +1,8 @@
-// The converter front's argument rewriting, on any words (NUL separates them).
+// The converter front's argument rewriting, on any words (NUL separates them),
+// and with the same bytes read as the probe's description of the source.
 #include "FrontArgs.h"
 #include "Reservation.h"
+#include "SourceProbe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // The program's line always ends in the output path.
     const std::string Output = "/o/out.mp4";
     Words.push_back(Output);
-    const std::vector<std::string> Rewritten = rendolia::front::RewriteArguments(Words);
-    // The source and the output always reach the engine as they were given.
-    if (Words.size() >= 3 && Words.front() == "-i" && (Rewritten.size() < 2 || Rewritten[1] != Words[1]))
-        __builtin_trap();
-    if (Rewritten.empty() || Rewritten.back() != Output)
-        __builtin_trap();
-    rendolia::front::OverwriteOption(Rewritten, Words.front().c_str());
+    const auto Source = rendolia::front::ParseProbeListing(std::string(reinterpret_cast<const char *>(Data), Size));
+    for (const auto &Description : {decltype(Source)(), Source}) {
+        const std::vector<std::string> Rewritten = rendolia::front::RewriteArguments(Words, Description);
+        // The source and the output always reach the engine as they were given.
+        if (Words.size() >= 3 && Words.front() == "-i" && (Rewritten.size() < 2 || Rewritten[1] != Words[1]))
+            __builtin_trap();
+        if (Rewritten.empty() || Rewritten.back() != Output)
+            __builtin_trap();
+        rendolia::front::OverwriteOption(Rewritten, Words.front().c_str());
+    }
+    rendolia::front::SourceToDescribe(Words);
     return 0;
 }

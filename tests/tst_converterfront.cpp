@@ -4,6 +4,7 @@
 #include "OutputReservation.h"
 #include "Reservation.h"
 #include "ProcessRunner.h"
+#include "SourceProbe.h"
 #include "TestTools.h"
 
 #include <QStandardPaths>
@@ -11,9 +12,13 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 using namespace rendolia;
+
+using TDescription = std::optional<front::TSourceDescription>;
+Q_DECLARE_METATYPE(TDescription)
 
 namespace {
 
@@ -27,6 +32,62 @@ std::vector<std::string> Words(const QStringList &List)
     return Result;
 }
 
+QStringList Strings(const std::vector<std::string> &List)
+{
+    QStringList Result;
+    for (const std::string &Word : List)
+        Result << QString::fromStdString(Word);
+    return Result;
+}
+
+// A 25 fps progressive SD clip with 48 kHz sound, changed as a row needs.
+front::TSourceDescription Clip(const std::function<void(front::TSourceDescription &)> &Change = {})
+{
+    front::TSourceDescription Source;
+    Source.HasVideo = Source.HasAudio = Source.ToneMapFilters = true;
+    Source.Width = 320;
+    Source.Height = 240;
+    Source.RateNum = 25;
+    Source.FieldOrder = "progressive";
+    Source.Transfer = Source.Primaries = Source.Matrix = "bt709";
+    Source.SampleRate = 48000;
+    if (Change)
+        Change(Source);
+    return Source;
+}
+
+// A description in one line, for comparing: its known fields only.
+QString Summary(const TDescription &Source)
+{
+    if (!Source)
+        return QStringLiteral("none");
+    QStringList Parts;
+    if (Source->HasVideo) {
+        QStringList Video = {QStringLiteral("video %1x%2").arg(Source->Width).arg(Source->Height),
+                             QStringLiteral("%1/%2").arg(Source->RateNum).arg(Source->RateDen)};
+        for (const std::string &Name : {Source->FieldOrder, Source->Transfer, Source->Primaries, Source->Matrix})
+            if (!Name.empty())
+                Video << QString::fromStdString(Name);
+        if (Source->AttachedPicture)
+            Video << QStringLiteral("cover");
+        Parts << Video.join(u' ');
+    }
+    if (Source->HasAudio)
+        Parts << QStringLiteral("audio %1").arg(Source->SampleRate);
+    return Parts.join(QStringLiteral("; "));
+}
+
+// A process has ended once it is gone or only its zombie is left.
+bool HasEnded(qint64 Pid)
+{
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray Line = Stat.readAll();
+    const qsizetype Close = Line.lastIndexOf(')');
+    return Close < 0 || Line.mid(Close + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestConverterFront : public QObject {
@@ -35,6 +96,18 @@ private slots:
     void initTestCase();
     void Rewrites_data();
     void Rewrites();
+    void SourceRewrites_data();
+    void SourceRewrites();
+    void SourceReadOnlyWhereItMatters_data();
+    void SourceReadOnlyWhereItMatters();
+    void ProbeListing_data();
+    void ProbeListing();
+    void ToneMapFilterListing();
+    void ProbeLookup();
+    void DescribeRealSource();
+    void ProbeThatFailsOrHangs_data();
+    void ProbeThatFailsOrHangs();
+    void FrontPassesTheSourceOn();
     void EngineLookup();
     void NoEngineFromTheCurrentFolder_data();
     void NoEngineFromTheCurrentFolder();
@@ -157,6 +230,381 @@ void TestConverterFront::Rewrites()
     QFETCH(QStringList, In);
     QFETCH(QStringList, Out);
     QCOMPARE(front::RewriteArguments(Words(In)), Words(Out));
+}
+
+void TestConverterFront::SourceRewrites_data()
+{
+    QTest::addColumn<TDescription>("Source");
+    QTest::addColumn<QStringList>("Options"); // the program's, between source and output
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<QStringList>("Added");
+
+    const QStringList Mp4 = {"-threads", "0", "-qp", "26", "-vcodec", "libx264", "-acodec", "aac", "-ab", "160k"};
+    const QStringList Mkv = Mp4;
+    const QStringList Mpg = {"-qscale", "4", "-f", "vcd", "-ab", "192k"};
+    const QStringList MpgSized = QStringList{"-s", "640x480"} + Mpg;
+    const QStringList Avi = {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k"};
+    const QStringList Wmv = {"-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160k"};
+    const QStringList Mov = {"-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k"};
+    const QStringList ThreeGp = {"-s", "176x144", "-qscale", "4", "-vcodec", "h263", "-acodec", "aac",
+                                 "-ac", "1", "-ar", "8000", "-ab", "32k"};
+    const QStringList Mp3 = {"-acodec", "libmp3lame", "-ab", "192k"};
+    const QString Even = QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2");
+    const QStringList H264 = {"-vf", Even, "-pix_fmt", "yuv420p"};
+    const QString Yadif = QStringLiteral("yadif=deint=interlaced");
+    const QString ToSdr = QStringLiteral(":t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,"
+                                         "zscale=t=709:m=709:r=limited,format=yuv420p");
+    const QStringList Bt709 = {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"};
+    const QString Fit640x480 = QStringLiteral("scale=w='if(gt(dar,640/480),640,max(2,2*trunc(480*dar/2)))':"
+                                              "h='if(gt(dar,640/480),max(2,2*trunc(640/dar/2)),480)',"
+                                              "pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1");
+    const QString Within4095 =
+        QStringLiteral("scale=w='2*trunc(iw*min(1,4094/max(iw,ih))/2)':h='2*trunc(ih*min(1,4094/max(iw,ih))/2)'");
+    const QStringList LateSound = {"-af", "aresample=first_pts=0"};
+    using S = front::TSourceDescription;
+
+    QTest::newRow("ordinary clip into mp4: as for any source") << TDescription(Clip()) << Mp4 << "mp4" << H264;
+    QTest::newRow("ordinary clip into mpg: nothing") << TDescription(Clip()) << Mpg << "mpg" << QStringList();
+    QTest::newRow("no description, chosen size into mpg: fitted")
+        << TDescription() << MpgSized << "mpg" << QStringList{"-vf", Fit640x480};
+    QTest::newRow("no description, avi: nothing") << TDescription() << Avi << "avi" << QStringList();
+
+    // Interlaced pictures
+    const auto Interlaced = [](const char *Order) { return TDescription(Clip([=](S &C) { C.FieldOrder = Order; })); };
+    QTest::newRow("interlaced into mp4") << Interlaced("tt") << Mp4 << "mp4"
+                                         << QStringList{"-vf", Yadif + u',' + Even, "-pix_fmt", "yuv420p"};
+    QTest::newRow("interlaced into 3gp at its size")
+        << Interlaced("bb") << ThreeGp << "3gp" << QStringList{"-vf", Yadif};
+    QTest::newRow("interlaced into mpg at a chosen size")
+        << Interlaced("tb") << MpgSized << "mpg" << QStringList{"-vf", Yadif + u',' + Fit640x480};
+    QTest::newRow("interlaced into wmv") << Interlaced("bt") << Wmv << "wmv"
+                                         << QStringList{"-vf", Yadif + u',' + Even, "-ac", "2"};
+    QTest::newRow("field order unknown: left alone") << Interlaced("unknown") << Mpg << "mpg" << QStringList();
+    QTest::newRow("interlaced with a filter of the line's own")
+        << Interlaced("tt") << Mp4 + QStringList{"-vf", "hflip"} << "mp4" << QStringList{"-pix_fmt", "yuv420p"};
+    QTest::newRow("interlaced into mp3: no picture") << Interlaced("tt") << Mp3 << "mp3" << QStringList();
+
+    // Pictures of high dynamic range
+    const TDescription Pq = Clip([](S &C) {
+        C.Transfer = "smpte2084";
+        C.Primaries = "bt2020";
+        C.Matrix = "bt2020nc";
+    });
+    const TDescription HlgUntagged = Clip([](S &C) {
+        C.Transfer = "arib-std-b67";
+        C.Primaries = "unknown";
+        C.Matrix = "";
+    });
+    QTest::newRow("pq into mp4") << Pq << Mp4 << "mp4"
+                                 << QStringList{"-vf", "zscale=tin=16" + ToSdr + u',' + Even, "-pix_fmt", "yuv420p"}
+                                        + Bt709;
+    QTest::newRow("hlg, primaries and matrix untagged, into mov")
+        << HlgUntagged << Mov << "mov"
+        << QStringList{"-vf", "zscale=tin=18:pin=9:min=9" + ToSdr + u',' + Even, "-pix_fmt", "yuv420p"} + Bt709;
+    QTest::newRow("pq into mpg") << Pq << Mpg << "mpg" << QStringList{"-vf", "zscale=tin=16" + ToSdr} + Bt709;
+    QTest::newRow("interlaced pq: deinterlaced first")
+        << TDescription(Clip([](S &C) {
+               C.Transfer = "smpte2084";
+               C.FieldOrder = "tt";
+           }))
+        << Mpg << "mpg" << QStringList{"-vf", Yadif + ",zscale=tin=16" + ToSdr} + Bt709;
+    QTest::newRow("pq, engine without the filters: as for any source")
+        << TDescription(Clip([](S &C) {
+               C.Transfer = "smpte2084";
+               C.ToneMapFilters = false;
+           }))
+        << Mp4 << "mp4" << H264;
+    QTest::newRow("pq with colour tags of the line's own")
+        << Pq << Mpg + QStringList{"-color_trc", "bt709"} << "mpg" << QStringList{"-vf", "zscale=tin=16" + ToSdr};
+    QTest::newRow("pq copied into mkv") << Pq << QStringList{"-c", "copy"} << "mkv" << QStringList();
+
+    // MPEG-1 frame rates, sizes and sample rates
+    const auto Rate = [](long long Num, long long Den) {
+        return TDescription(Clip([=](S &C) {
+            C.RateNum = Num;
+            C.RateDen = Den;
+        }));
+    };
+    QTest::newRow("15 fps into mpg: each frame twice") << Rate(15, 1) << Mpg << "mpg" << QStringList{"-r", "30"};
+    QTest::newRow("10 fps into mpg") << Rate(10, 1) << Mpg << "mpg" << QStringList{"-r", "30"};
+    QTest::newRow("12 fps into mpg") << Rate(12, 1) << Mpg << "mpg" << QStringList{"-r", "24"};
+    QTest::newRow("12.5 fps into mpg") << Rate(25, 2) << Mpg << "mpg" << QStringList{"-r", "25"};
+    QTest::newRow("14.985 fps into mpg") << Rate(15000, 1001) << Mpg << "mpg" << QStringList{"-r", "30000/1001"};
+    QTest::newRow("11.988 fps into mpg") << Rate(12000, 1001) << Mpg << "mpg" << QStringList{"-r", "24000/1001"};
+    QTest::newRow("1 fps into mpg") << Rate(1, 1) << Mpg << "mpg" << QStringList{"-r", "24"};
+    QTest::newRow("7 fps into mpg: no even rate") << Rate(7, 1) << Mpg << "mpg" << QStringList{"-r", "25"};
+    QTest::newRow("20 fps into mpg") << Rate(20, 1) << Mpg << "mpg" << QStringList{"-r", "25"};
+    QTest::newRow("23.976 fps kept") << Rate(24000, 1001) << Mpg << "mpg" << QStringList();
+    QTest::newRow("29.97 fps kept") << Rate(30000, 1001) << Mpg << "mpg" << QStringList();
+    QTest::newRow("60 fps kept") << Rate(60, 1) << Mpg << "mpg" << QStringList();
+    QTest::newRow("rate unknown") << Rate(0, 1) << Mpg << "mpg" << QStringList();
+    QTest::newRow("15 fps, rate of the line's own") << Rate(15, 1) << Mpg + QStringList{"-r", "10"} << "mpg"
+                                                    << QStringList();
+    QTest::newRow("15 fps into mp4: any rate goes") << Rate(15, 1) << Mp4 << "mp4" << H264;
+    const TDescription Large = Clip([](S &C) {
+        C.Width = 4096;
+        C.Height = 2160;
+    });
+    QTest::newRow("4096 wide into mpg") << Large << Mpg << "mpg" << QStringList{"-vf", Within4095};
+    QTest::newRow("4096 high into mpg") << TDescription(Clip([](S &C) { C.Height = 4096; })) << Mpg << "mpg"
+                                        << QStringList{"-vf", Within4095};
+    QTest::newRow("4095 wide into mpg: legal") << TDescription(Clip([](S &C) { C.Width = 4095; })) << Mpg << "mpg"
+                                               << QStringList();
+    QTest::newRow("4096 wide at a chosen size: fitted only")
+        << Large << MpgSized << "mpg" << QStringList{"-vf", Fit640x480};
+    QTest::newRow("4096 wide into mp4") << Large << Mp4 << "mp4" << H264;
+    const auto Sound = [](int SampleRate) {
+        return TDescription(Clip([=](S &C) { C.SampleRate = SampleRate; }));
+    };
+    QTest::newRow("8 kHz into mpg") << Sound(8000) << Mpg << "mpg" << QStringList{"-ar", "44100"};
+    QTest::newRow("22.05 kHz into mpg") << Sound(22050) << Mpg << "mpg" << QStringList{"-ar", "44100"};
+    QTest::newRow("32 kHz into mpg") << Sound(32000) << Mpg << "mpg" << QStringList();
+    QTest::newRow("96 kHz into mpg: the engine picks 48") << Sound(96000) << Mpg << "mpg" << QStringList();
+    QTest::newRow("8 kHz into mpg, rate of the line's own")
+        << Sound(8000) << Mpg + QStringList{"-ar", "22050"} << "mpg" << QStringList();
+    QTest::newRow("8 kHz into mp4") << Sound(8000) << Mp4 << "mp4" << H264;
+
+    // Sample rates that players take
+    QTest::newRow("96 kHz into mp4") << Sound(96000) << Mp4 << "mp4" << H264 + QStringList{"-ar", "48000"};
+    QTest::newRow("96 kHz into mkv") << Sound(96000) << Mkv << "mkv" << H264 + QStringList{"-ar", "48000"};
+    QTest::newRow("96 kHz into mov") << Sound(96000) << Mov << "mov" << H264 + QStringList{"-ar", "48000"};
+    QTest::newRow("96 kHz into wmv") << Sound(96000) << Wmv << "wmv"
+                                     << QStringList{"-vf", Even, "-ar", "48000", "-ac", "2"};
+    QTest::newRow("96 kHz into 3gp: rate of the line's own") << Sound(96000) << ThreeGp << "3gp" << QStringList();
+    QTest::newRow("96 kHz into mp3: the encoder picks 48") << Sound(96000) << Mp3 << "mp3" << QStringList();
+    QTest::newRow("48 kHz into mp4") << Sound(48000) << Mp4 << "mp4" << H264;
+    QTest::newRow("96 kHz copied") << Sound(96000) << QStringList{"-qscale", "4", "-acodec", "copy"} << "mp4"
+                                   << H264;
+
+    // Covers of music files
+    const TDescription Cover = Clip([](S &C) { C.AttachedPicture = true; });
+    const QStringList Plain = {"-disposition:v:0", "0"};
+    QTest::newRow("cover into mp4") << Cover << Mp4 << "mp4" << H264 + Plain;
+    QTest::newRow("cover into mov") << Cover << Mov << "mov" << H264 + Plain;
+    QTest::newRow("cover into 3gp") << Cover << ThreeGp << "3gp" << Plain;
+    QTest::newRow("cover into mkv: kept") << Cover << Mkv << "mkv" << H264;
+    QTest::newRow("cover into mp3: kept") << Cover << Mp3 << "mp3" << QStringList();
+    QTest::newRow("cover, disposition of the line's own")
+        << Cover << Mp4 + QStringList{"-disposition", "default"} << "mp4" << H264;
+
+    // Sound that starts late in AVI
+    QTest::newRow("picture and sound into avi") << TDescription(Clip()) << Avi << "avi" << LateSound;
+    QTest::newRow("sound only into avi")
+        << TDescription(Clip([](S &C) { C.HasVideo = false; })) << Avi << "avi" << QStringList();
+    QTest::newRow("no sound into avi")
+        << TDescription(Clip([](S &C) { C.HasAudio = false; })) << Avi << "avi" << QStringList();
+    QTest::newRow("avi with a sound filter of the line's own")
+        << TDescription(Clip()) << Avi + QStringList{"-af", "volume=2"} << "avi" << QStringList();
+    QTest::newRow("avi without picture") << TDescription(Clip()) << Avi + QStringList{"-vn"} << "avi"
+                                         << QStringList();
+    QTest::newRow("interlaced pq 96 kHz into avi")
+        << TDescription(Clip([](S &C) {
+               C.FieldOrder = "tt";
+               C.Transfer = "smpte2084";
+               C.SampleRate = 96000;
+           }))
+        << Avi << "avi" << QStringList{"-vf", Yadif + ",zscale=tin=16" + ToSdr} + Bt709 + LateSound;
+}
+
+void TestConverterFront::SourceRewrites()
+{
+    QFETCH(TDescription, Source);
+    QFETCH(QStringList, Options);
+    QFETCH(QString, Output);
+    QFETCH(QStringList, Added);
+    const QStringList Input = {"-i", "/v/a.mkv"};
+    const QStringList Path = {QStringLiteral("/v/o.") + Output};
+    const QStringList Expected = Input + Options + Added + Path;
+    QCOMPARE(Strings(front::RewriteArguments(Words(Input + Options + Path), Source)), Expected);
+}
+
+void TestConverterFront::SourceReadOnlyWhereItMatters_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<bool>("Read");
+
+    // The program's own lines
+    for (const char *Extension : {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv"})
+        QTest::newRow(Extension) << QString::fromLatin1(Extension) << QString() << true;
+    QTest::newRow("3gp") << "3gp" << "176x144" << true;
+    QTest::newRow("mp3: nothing depends on the source") << "mp3" << QString() << false;
+    QTest::newRow("other extension: copies the sound") << "webm" << QString() << false;
+}
+
+void TestConverterFront::SourceReadOnlyWhereItMatters()
+{
+    QFETCH(QString, Extension);
+    QFETCH(QString, Size);
+    QFETCH(bool, Read);
+    const QString Source = QStringLiteral("/v/-a b.avi");
+    const ConversionRequest Request{Source, "/v/a." + Extension, Size, Size.isEmpty(), 8, Front};
+    const std::optional<std::string> Described = front::SourceToDescribe(Words(MakeCommandLine(Request).Arguments));
+    QCOMPARE(Described.has_value(), Read);
+    if (Read)
+        QCOMPARE(QString::fromStdString(*Described), Source);
+}
+
+void TestConverterFront::ProbeListing_data()
+{
+    QTest::addColumn<QString>("Listing");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("picture and sound")
+        << "codec_type=video|width=1920|height=1080|color_space=bt2020nc|color_transfer=arib-std-b67|"
+           "color_primaries=bt2020|field_order=progressive|r_frame_rate=30000/1001|avg_frame_rate=30000/1001|"
+           "disposition:attached_pic=0\n"
+           "codec_type=audio|sample_rate=48000|r_frame_rate=0/0|avg_frame_rate=0/0|disposition:attached_pic=0\n"
+        << "video 1920x1080 30000/1001 progressive arib-std-b67 bt2020 bt2020nc; audio 48000";
+    QTest::newRow("sound first, then a cover")
+        << "codec_type=audio|sample_rate=44100|disposition:attached_pic=0\n"
+           "codec_type=video|width=600|height=600|color_transfer=unknown|field_order=unknown|r_frame_rate=90000/1|"
+           "avg_frame_rate=0/0|disposition:attached_pic=1\n"
+        << "video 600x600 90000/1 unknown unknown cover; audio 44100";
+    QTest::newRow("a cover, then the picture the engine takes")
+        << "codec_type=video|width=600|height=600|r_frame_rate=90000/1|disposition:attached_pic=1\n"
+           "codec_type=video|width=720|height=576|field_order=bb|r_frame_rate=25/1|disposition:attached_pic=0\n"
+           "codec_type=video|width=64|height=64|r_frame_rate=5/1|disposition:attached_pic=0\n"
+        << "video 720x576 25/1 bb";
+    QTest::newRow("a timestamp clock for a rate: the average counts")
+        << "codec_type=video|width=160|height=120|r_frame_rate=1000/1|avg_frame_rate=15/1\n"
+        << "video 160x120 15/1";
+    QTest::newRow("no base rate: the average counts")
+        << "codec_type=video|width=160|height=120|r_frame_rate=0/0|avg_frame_rate=10/1\n" << "video 160x120 10/1";
+    QTest::newRow("no rate at all") << "codec_type=video|width=160|height=120|r_frame_rate=0/0|avg_frame_rate=0/0\n"
+                                    << "video 160x120 0/1";
+    QTest::newRow("numbers that are none")
+        << "codec_type=video|width=-5|height=99999999999|r_frame_rate=N/A|avg_frame_rate=1/0\n"
+           "codec_type=audio|sample_rate=N/A\n"
+        << "video 0x0 0/1; audio 0";
+    QTest::newRow("subtitles only") << "codec_type=subtitle\n" << "none";
+    QTest::newRow("nothing") << "" << "none";
+}
+
+void TestConverterFront::ProbeListing()
+{
+    QFETCH(QString, Listing);
+    QFETCH(QString, Expected);
+    QCOMPARE(Summary(front::ParseProbeListing(Listing.toStdString())), Expected);
+}
+
+void TestConverterFront::ToneMapFilterListing()
+{
+    const std::string Both = "Filters:\n  T.. = Timeline support\n ------\n"
+                             " .S. tonemap           V->V       Conversion to/from different dynamic ranges.\n"
+                             " ... tonemap_vaapi     V->V       VAAPI VPP for tone-mapping\n"
+                             " .SC zscale            V->V       Apply resizing, colorspace and bit depth conversion.\n";
+    QVERIFY(front::ListsToneMapFilters(Both));
+    QVERIFY(!front::ListsToneMapFilters(
+        " .S. tonemap           V->V       Conversion to/from different dynamic ranges.\n"
+        " ... zscale_cuda       V->V       Apply resizing, colorspace and bit depth conversion.\n"));
+    QVERIFY(!front::ListsToneMapFilters(" .SC zscale            V->V       Apply resizing.\n"));
+    QVERIFY(!front::ListsToneMapFilters(""));
+}
+
+void TestConverterFront::ProbeLookup()
+{
+    QTemporaryDir Work;
+    QDir(Work.path()).mkpath(QStringLiteral("engine"));
+    QDir(Work.path()).mkpath(QStringLiteral("bare"));
+    QDir(Work.path()).mkpath(QStringLiteral("path"));
+    const QString Engine = test::WriteScript(Work, QStringLiteral("engine/ffmpeg"), "exit 0");
+    const QString Beside = test::WriteScript(Work, QStringLiteral("engine/ffprobe"), "exit 0");
+    const QString Bare = test::WriteScript(Work, QStringLiteral("bare/ffmpeg"), "exit 0");
+    const QString OnPath = test::WriteScript(Work, QStringLiteral("path/ffprobe"), "exit 0");
+    const QByteArray SearchPath = ("here:" + Work.filePath(QStringLiteral("bare")) + u':' + Work.filePath("path")).toUtf8();
+
+    QCOMPARE(QString::fromStdString(front::FindProbe(Engine.toStdString(), SearchPath.constData())), Beside);
+    QCOMPARE(QString::fromStdString(front::FindProbe(Bare.toStdString(), SearchPath.constData())), OnPath);
+    QVERIFY(front::FindProbe(Bare.toStdString(), "here:.").empty());
+    QVERIFY(front::FindProbe(Bare.toStdString(), nullptr).empty());
+}
+
+void TestConverterFront::DescribeRealSource()
+{
+    const QString Clip = FDir.filePath(QStringLiteral("-described clip.avi"));
+    QVERIFY(test::MakeClip(Clip, 1));
+    const ConversionRequest Request{Clip, FDir.filePath(QStringLiteral("described.mpg")), "", true, 8, Front};
+    const std::string Engine = QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toStdString();
+    const QByteArray SearchPath = qgetenv("PATH");
+    const TDescription Source =
+        front::DescribeSource(Engine, SearchPath.constData(), Words(MakeCommandLine(Request).Arguments));
+    QCOMPARE(Summary(Source), QStringLiteral("video 320x240 25/1 unknown unknown unknown unknown; audio 44100"));
+}
+
+void TestConverterFront::ProbeThatFailsOrHangs_data()
+{
+    QTest::addColumn<QByteArray>("Probe");
+
+    const QByteArray Listing = "echo 'codec_type=video|width=320|height=240|r_frame_rate=15/1'";
+    QTest::newRow("fails") << Listing + "; exit 1";
+    QTest::newRow("killed") << Listing + "; kill -9 $$";
+    QTest::newRow("hangs") << Listing + "; exec sleep 60";
+    QTest::newRow("hangs with its output closed") << Listing + "; exec sleep 60 >&-";
+    QTest::newRow("not executable") << QByteArray();
+}
+
+void TestConverterFront::ProbeThatFailsOrHangs()
+{
+    QFETCH(QByteArray, Probe);
+    QTemporaryDir Work;
+    const QString Engine = test::WriteScript(Work, QStringLiteral("ffmpeg"), "exit 0");
+    const QString Pid = Work.filePath(QStringLiteral("probe.pid"));
+    const QString ProbePath = test::WriteScript(Work, QStringLiteral("ffprobe"),
+                                                "echo $$ > '" + Pid.toUtf8() + "'\n" + Probe);
+    if (Probe.isEmpty())
+        QVERIFY(QFile::setPermissions(ProbePath, QFile::ReadOwner)); // found, but not executable
+    const std::vector<std::string> Line = Words({"-i", "a.avi", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"});
+    const TDescription Source =
+        front::DescribeSource(Engine.toStdString(), nullptr, Line, std::chrono::milliseconds(500));
+    QCOMPARE(Summary(Source), QStringLiteral("none"));
+    // Nothing of the probe is left running.
+    QFile File(Pid);
+    if (File.open(QIODevice::ReadOnly))
+        QVERIFY(HasEnded(File.readAll().trimmed().toLongLong()));
+}
+
+void TestConverterFront::FrontPassesTheSourceOn()
+{
+    // The engine and its probe stand in: the probe tells of an interlaced
+    // 15 fps source with 8 kHz sound and notes its words.
+    QTemporaryDir Work;
+    const QString Record = Work.filePath(QStringLiteral("engine-args.txt"));
+    const QString ProbeRecord = Work.filePath(QStringLiteral("probe-args.txt"));
+    const QString Engine = test::WriteScript(
+        Work, QStringLiteral("ffmpeg"),
+        QByteArray("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '") + Record.toUtf8() + "'; exit 0");
+    test::WriteScript(Work, QStringLiteral("ffprobe"),
+                      QByteArray("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + ProbeRecord.toUtf8()
+                          + "'\necho 'codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=15/1'\n"
+                            "echo 'codec_type=audio|sample_rate=8000'");
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
+
+    const QString Source = Work.filePath(QStringLiteral("-clip.avi"));
+    for (const char *Extension : {"mpg", "mp3"}) {
+        const QString Output = Work.filePath(QStringLiteral("out.") + QString::fromLatin1(Extension));
+        QProcess Process;
+        Process.setProcessEnvironment(Environment);
+        const TCommandLine Command = MakeCommandLine({Source, Output, "", true, 8, Front});
+        Process.start(Command.Program, Command.Arguments);
+        QVERIFY(Process.waitForFinished(30000));
+        QCOMPARE(Process.exitCode(), 0);
+        QFile File(Record);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        const QStringList Expected =
+            Extension == QByteArrayView("mpg")
+                ? QStringList{"-n", "-i", Source, "-qscale", "4", "-f", "vcd", "-ab", "192k", "-vf",
+                              "yadif=deint=interlaced", "-r", "30", "-ar", "44100", Output}
+                : QStringList{"-n", "-i", Source, "-acodec", "libmp3lame", "-ab", "192k", Output};
+        QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
+    }
+    // Asked once, for the MPG only, with the source given as the value of "-i".
+    QFile File(ProbeRecord);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    const QStringList Asked = QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(Asked, Strings(front::ProbeArguments(Source.toStdString())));
+    QCOMPARE(Asked.mid(Asked.size() - 2), (QStringList{"-i", Source}));
 }
 
 void TestConverterFront::EngineLookup()

@@ -1,14 +1,18 @@
-// Sources as users have them, each converted into all nine formats through
-// the converter front with the program's own words at quality 8.
+// Sources as users have them, each converted into the formats it concerns
+// (most into all nine) through the converter front with the program's own
+// words at quality 8, and each output read back with the engine's own tools.
 #include "CommandLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 using namespace rendolia;
 
@@ -19,9 +23,12 @@ const QString Front = QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg");
 struct TSource {
     const char *Name;
     QString File;
-    QStringList Make; // the engine's words that make it, up to the file name
-    QSize Shown;      // as players show it; empty: no picture
-    int Channels;     // 0: no sound
+    QStringList Make;        // the engine's words that make it, up to the file name
+    QSize Shown;             // as players show it; empty: no picture
+    int Channels;            // 0: no sound
+    QStringList Into = {};   // the formats it concerns; empty: all nine
+    QSize Chosen = {};       // the size chosen in the program; empty: the source's own
+    bool FlashAndBeep = false; // a white frame and a beep at the same moment
 };
 
 // What the program's words for a format give with today's engine.
@@ -57,13 +64,27 @@ QStringList Picture(const QString &Size, double Seconds, int Rate = 25, const ch
                      .arg(Seconds));
 }
 
-QStringList Sound(double Seconds, const QString &Layout = QStringLiteral("mono"))
+QStringList Sound(double Seconds, const QString &Layout = QStringLiteral("mono"), int SampleRate = 44100)
 {
-    return Lavfi(QStringLiteral("sine=frequency=440:duration=%1,aformat=channel_layouts=%2").arg(Seconds).arg(Layout));
+    return Lavfi(QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2,aformat=channel_layouts=%3")
+                     .arg(SampleRate)
+                     .arg(Seconds)
+                     .arg(Layout));
 }
 
 const QStringList QuickH264 = {"-c:v", "libx264", "-preset", "ultrafast"};
 const QStringList QuickVp9 = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"};
+const QStringList QuickHevc10 = {"-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset", "ultrafast",
+                                 "-x265-params", "log-level=error"};
+const QStringList VideoFormats = {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv", "3gp"};
+
+// High dynamic range as phones record it: 10-bit HEVC tagged BT.2020 with PQ or HLG.
+QStringList PhoneHdr(const char *Transfer)
+{
+    return Picture(QStringLiteral("160x120"), 1) + Sound(1) + QuickHevc10
+           + QStringList{"-color_primaries", "bt2020", "-color_trc", QString::fromLatin1(Transfer), "-colorspace",
+                         "bt2020nc", "-c:a", "aac"};
+}
 
 QList<TSource> Sources()
 {
@@ -95,6 +116,83 @@ QList<TSource> Sources()
          QSize(3840, 2160), 1},
         {"sound only", "sound.m4a", Sound(1) + QStringList{"-c:a", "aac"}, QSize(), 1},
         {"no sound", "silent.mp4", Picture(Small, 1) + QuickH264, QSize(320, 240), 0},
+
+        // Slow pictures and thin sound, which MPEG-1 does not take as they are.
+        {.Name = "old phone: 15 fps, 8 kHz",
+         .File = "phone.3gp",
+         .Make = Picture(QStringLiteral("176x144"), 1, 15) + Sound(1, QStringLiteral("mono"), 8000)
+                 + QStringList{"-c:v", "h263", "-c:a", "aac"},
+         .Shown = QSize(176, 144),
+         .Channels = 1,
+         .Into = {"mpg"}},
+        {.Name = "animation: 10 fps", .File = "anim.gif", .Make = Picture(QStringLiteral("160x120"), 1, 10),
+         .Shown = QSize(160, 120), .Channels = 0, .Into = {"mpg"}},
+        {.Name = "slides: 1 fps, 22.05 kHz",
+         .File = "slides.flv",
+         .Make = Picture(QStringLiteral("160x120"), 2, 1) + Sound(2, QStringLiteral("mono"), 22050)
+                 + QStringList{"-c:v", "flv", "-c:a", "libmp3lame"},
+         .Shown = QSize(160, 120),
+         .Channels = 1,
+         .Into = {"mpg"}},
+        {.Name = "single picture", .File = "still.jpg",
+         .Make = Picture(QStringLiteral("160x120"), 1) + QStringList{"-frames:v", "1"}, .Shown = QSize(160, 120),
+         .Channels = 0, .Into = {"mpg"}},
+        // A TV recording: fields of a 50 Hz picture woven into 25 frames.
+        {.Name = "interlaced",
+         .File = "tv.ts",
+         .Make = Lavfi(QStringLiteral("testsrc2=size=320x240:rate=50:duration=2,tinterlace=interleave_top,setfield=tff"))
+                 + Sound(2, QStringLiteral("stereo"), 48000)
+                 + QStringList{"-c:v", "mpeg2video", "-flags", "+ilme+ildct", "-top", "1", "-q:v", "3", "-c:a", "mp2"},
+         .Shown = QSize(320, 240),
+         .Channels = 2,
+         .Into = VideoFormats},
+        {.Name = "music with a cover",
+         .File = "cover.mp3",
+         .Make = Sound(2) + Lavfi(QStringLiteral("testsrc2=size=300x300:rate=1:duration=1"))
+                 + QStringList{"-map", "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v",
+                               "attached_pic"},
+         .Shown = QSize(300, 300),
+         .Channels = 1,
+         .Into = {"mp4", "mov", "3gp", "mp3"}},
+        {.Name = "hdr pq", .File = "pq.mp4", .Make = PhoneHdr("smpte2084"), .Shown = QSize(160, 120), .Channels = 1,
+         .Into = VideoFormats},
+        {.Name = "hdr hlg", .File = "hlg.mov", .Make = PhoneHdr("arib-std-b67"), .Shown = QSize(160, 120),
+         .Channels = 1, .Into = {"mp4", "mov"}},
+        // The sound starts half a second after the picture; flash and beep at 1 s.
+        {.Name = "late sound",
+         .File = "late.mkv",
+         .Make = Lavfi(QStringLiteral("color=c=black:size=160x120:rate=25:duration=2,"
+                                      "drawbox=color=white:thickness=fill:enable='between(t,1,1.035)'"))
+                 + QStringList{"-itsoffset", "0.5"}
+                 + Lavfi(QStringLiteral("aevalsrc='if(between(t,0.5,0.6),sin(2*PI*1000*t),0)':s=44100:d=1.5"))
+                 + QuickH264 + QStringList{"-c:a", "flac"},
+         .Shown = QSize(160, 120),
+         .Channels = 1,
+         .Into = {"avi", "mpg", "mp4", "wmv"},
+         .FlashAndBeep = true},
+        {.Name = "96 kHz 24-bit sound",
+         .File = "hires.mov",
+         .Make = Picture(QStringLiteral("160x120"), 1) + Sound(1, QStringLiteral("stereo"), 96000) + QuickH264
+                 + QStringList{"-c:a", "pcm_s24le"},
+         .Shown = QSize(160, 120),
+         .Channels = 2,
+         .Into = {"mp4", "flv", "mkv", "mov", "wmv"}},
+        // Shapes that MPEG-1's few pixel shapes would distort at a chosen size.
+        {.Name = "portrait at 640x480", .File = "portrait.mp4", .Make = {}, .Shown = QSize(1080, 1920),
+         .Channels = 1, .Into = {"mpg"}, .Chosen = QSize(640, 480)},
+        {.Name = "cinema at 640x480",
+         .File = "cinema.mp4",
+         .Make = Picture(QStringLiteral("478x200"), 1) + Sound(1) + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(478, 200),
+         .Channels = 1,
+         .Into = {"mpg"},
+         .Chosen = QSize(640, 480)},
+        {.Name = "dci 4k",
+         .File = "dci4k.mp4",
+         .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(4096, 2160),
+         .Channels = 1,
+         .Into = {"mpg"}},
     };
 }
 
@@ -127,7 +225,18 @@ struct TStream {
     QString PixelFormat;
     QSize Shown;
     int Channels = 0;
+    int SampleRate = 0;
+    double FrameRate = 0;
+    QString FieldOrder;
+    QStringList Colour; // primaries, transfer, matrix
+    bool Cover = false;
 };
+
+double ReadRate(const QString &Text)
+{
+    const QStringList Parts = Text.split(u'/');
+    return Parts.size() == 2 && Parts[1].toDouble() > 0 ? Parts[0].toDouble() / Parts[1].toDouble() : 0;
+}
 
 // The streams of a file as ffprobe reads them; the shown size takes the
 // rotation into account.
@@ -136,17 +245,26 @@ QList<TStream> ProbeStreams(const QString &Path)
     QProcess Probe;
     Probe.start(QStringLiteral("ffprobe"),
                 {"-v", "error", "-show_entries",
-                 "stream=codec_type,codec_name,pix_fmt,width,height,channels:stream_side_data=rotation", "-of",
-                 "json", Path});
+                 "stream=codec_type,codec_name,pix_fmt,width,height,channels,sample_rate,r_frame_rate,field_order,"
+                 "color_primaries,color_transfer,color_space:stream_side_data=rotation:stream_disposition=attached_pic",
+                 "-of", "json", Path});
     if (!Probe.waitForFinished(60000))
         return {};
     QList<TStream> Streams;
     const QJsonArray List = QJsonDocument::fromJson(Probe.readAllStandardOutput()).object()["streams"].toArray();
     for (const QJsonValue &Value : List) {
         const QJsonObject Object = Value.toObject();
-        TStream Stream{Object["codec_type"].toString(), Object["codec_name"].toString(),
-                       Object["pix_fmt"].toString(), QSize(Object["width"].toInt(), Object["height"].toInt()),
-                       Object["channels"].toInt()};
+        TStream Stream{Object["codec_type"].toString(),
+                       Object["codec_name"].toString(),
+                       Object["pix_fmt"].toString(),
+                       QSize(Object["width"].toInt(), Object["height"].toInt()),
+                       Object["channels"].toInt(),
+                       Object["sample_rate"].toString().toInt(),
+                       ReadRate(Object["r_frame_rate"].toString()),
+                       Object["field_order"].toString(),
+                       {Object["color_primaries"].toString(), Object["color_transfer"].toString(),
+                        Object["color_space"].toString()},
+                       Object["disposition"].toObject()["attached_pic"].toInt() == 1};
         for (const QJsonValue &Side : Object["side_data_list"].toArray())
             if (std::abs(Side.toObject()["rotation"].toInt()) % 180 == 90)
                 Stream.Shown.transpose();
@@ -154,6 +272,101 @@ QList<TStream> ProbeStreams(const QString &Path)
     }
     return Streams;
 }
+
+// The first stream of a kind that is no cover, else the cover.
+std::optional<TStream> FirstStream(const QList<TStream> &Streams, const QString &Kind)
+{
+    std::optional<TStream> Found;
+    for (const TStream &Stream : Streams)
+        if (Stream.Kind == Kind && (!Found || (Found->Cover && !Stream.Cover)))
+            Found = Stream;
+    return Found;
+}
+
+// What the engine logs while it decodes a file's streams to nothing.
+QString DecodeLog(const QStringList &Words)
+{
+    QProcess Engine;
+    Engine.setStandardInputFile(QProcess::nullDevice());
+    Engine.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostats"} + Words);
+    Engine.waitForFinished(120000);
+    return QString::fromUtf8(Engine.readAllStandardError());
+}
+
+// Frames the engine's field detector finds woven from two fields, and those it finds progressive.
+std::pair<int, int> WovenAndProgressive(const QString &Path)
+{
+    const QRegularExpressionMatch Match =
+        QRegularExpression(QStringLiteral("Multi frame detection: TFF: *(\\d+) BFF: *(\\d+) Progressive: *(\\d+)"))
+            .match(DecodeLog({"-i", Path, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"}));
+    if (!Match.hasMatch())
+        return {-1, -1};
+    return {Match.captured(1).toInt() + Match.captured(2).toInt(), Match.captured(3).toInt()};
+}
+
+// The part of the picture that is not black, as the engine's crop detector finds it.
+QSize Content(const QString &Path)
+{
+    const QString Log = DecodeLog({"-i", Path, "-vf", "cropdetect=limit=16:round=2:reset=1", "-f", "null", "-"});
+    QRegularExpressionMatchIterator Matches = QRegularExpression(QStringLiteral("crop=(\\d+):(\\d+):")).globalMatch(Log);
+    QSize Last;
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        Last = QSize(Match.captured(1).toInt(), Match.captured(2).toInt());
+    }
+    return Last;
+}
+
+// How far the beep comes after the flash, both read in one pass so that the
+// streams keep their offsets; nothing when either is missing.
+std::optional<double> BeepAfterFlash(const QString &Path)
+{
+    const QString Log =
+        DecodeLog({"-i", Path, "-map", "0:v:0", "-vf",
+                   "signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG", "-f", "null", "-", "-map", "0:a:0",
+                   "-af", "silencedetect=noise=-30dB:duration=0.05", "-f", "null", "-"});
+    std::optional<double> Flash;
+    std::optional<double> Beep;
+    double FrameTime = 0;
+    const QRegularExpression Time(QStringLiteral("pts_time:([-0-9.]+)"));
+    const QRegularExpression Bright(QStringLiteral("lavfi\\.signalstats\\.YAVG=([0-9.]+)"));
+    const QRegularExpression SoundStart(QStringLiteral("silence_end: ([-0-9.]+)"));
+    for (const QString &Line : Log.split(u'\n')) {
+        if (const auto Match = Time.match(Line); Match.hasMatch())
+            FrameTime = Match.captured(1).toDouble();
+        if (const auto Match = Bright.match(Line); Match.hasMatch() && !Flash && Match.captured(1).toDouble() > 128)
+            Flash = FrameTime;
+        if (const auto Match = SoundStart.match(Line); Match.hasMatch() && !Beep)
+            Beep = Match.captured(1).toDouble();
+    }
+    if (!Flash || !Beep)
+        return std::nullopt;
+    return *Beep - *Flash;
+}
+
+bool IsMpeg1Rate(double Rate)
+{
+    for (double Legal : {24000.0 / 1001, 24.0, 25.0, 30000.0 / 1001, 30.0, 50.0, 60000.0 / 1001, 60.0})
+        if (std::abs(Rate - Legal) < 1e-3)
+            return true;
+    return false;
+}
+
+bool IsWhole(double Value)
+{
+    return Value >= 1 && std::abs(Value - std::round(Value)) < 1e-3;
+}
+
+double Shape(const QSize &Size)
+{
+    return double(Size.width()) / Size.height();
+}
+
+struct TMade {
+    QString Path;
+    std::optional<TStream> Video;
+    std::optional<TStream> Audio;
+};
 
 } // namespace
 
@@ -166,7 +379,7 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    QHash<QString, QString> FMade; // source name -> made file
+    QHash<QString, TMade> FMade; // source file -> what was made
 };
 
 void TestFrontSources::initTestCase()
@@ -184,6 +397,8 @@ void TestFrontSources::Conversion_data()
     const QList<TSource> List = Sources();
     for (int S = 0; S < List.size(); ++S)
         for (int F = 0; F < int(std::size(Formats)); ++F) {
+            if (!List[S].Into.isEmpty() && !List[S].Into.contains(QString::fromLatin1(Formats[F].Extension)))
+                continue;
             // Nothing to write: a soundless source has no sound track to give.
             const bool Converts = !(List[S].Channels == 0 && !Formats[F].VideoCodec);
             QTest::addRow("%s -> %s", List[S].Name, Formats[F].Extension) << S << F << Converts;
@@ -199,22 +414,31 @@ void TestFrontSources::Conversion()
     const TFormat &Format = Formats[FormatIndex];
 
     // Each source is made once per run, by the first row that needs it.
-    const QString Name = QString::fromLatin1(Source.Name);
-    if (!FMade.contains(Name)) {
+    if (!FMade.contains(Source.File)) {
         const QString Error = MakeSource(FDir, Source);
         QVERIFY2(Error.isEmpty(), qPrintable(Error));
-        FMade.insert(Name, FDir.filePath(Source.File));
-        for (const TStream &Stream : ProbeStreams(FMade[Name]))
-            if (Stream.Kind == u"video")
-                QCOMPARE(Stream.Shown, Source.Shown);
+        TMade Made{FDir.filePath(Source.File), {}, {}};
+        const QList<TStream> Streams = ProbeStreams(Made.Path);
+        Made.Video = FirstStream(Streams, QStringLiteral("video"));
+        Made.Audio = FirstStream(Streams, QStringLiteral("audio"));
+        QCOMPARE(Made.Video ? Made.Video->Shown : QSize(), Source.Shown);
+        // The fixture is what it stands for: woven fields are seen as such.
+        if (Made.Video && Made.Video->FieldOrder == u"tt") {
+            const auto [Woven, Progressive] = WovenAndProgressive(Made.Path);
+            QVERIFY2(Woven > Progressive, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
+        }
+        FMade.insert(Source.File, Made);
     }
+    const TMade &Made = FMade[Source.File];
 
     const QString Extension = QString::fromLatin1(Format.Extension);
     const bool ThreeGp = Extension == u"3gp";
-    const QString Output =
-        FDir.filePath(QFileInfo(Source.File).completeBaseName() + QStringLiteral(" converted.") + Extension);
-    ConversionRequest Request{FMade[Name], Output, ThreeGp ? QStringLiteral("176x144") : QString(), !ThreeGp, 8,
-                              Front};
+    const bool Mpg = Extension == u"mpg";
+    const QSize Chosen = ThreeGp ? ThreeGpSize : Source.Chosen;
+    const QString Output = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'>', u'_')
+                                         + QStringLiteral(" converted.") + Extension);
+    const QString SizeText = Chosen.isEmpty() ? QString() : QStringLiteral("%1x%2").arg(Chosen.width()).arg(Chosen.height());
+    ConversionRequest Request{Made.Path, Output, SizeText, SizeText.isEmpty(), 8, Front};
     const TCommandLine Command = MakeCommandLine(Request);
     QProcess Process;
     Process.setStandardInputFile(QProcess::nullDevice());
@@ -230,10 +454,12 @@ void TestFrontSources::Conversion()
     }
     QVERIFY2(Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0, qPrintable(Error));
 
+    // A cover that the sound format keeps beside the sound is no picture of the conversion.
     const QList<TStream> Streams = ProbeStreams(Output);
     QStringList Kinds;
     for (const TStream &Stream : Streams)
-        Kinds << Stream.Kind;
+        if (!(Stream.Cover && !Format.VideoCodec))
+            Kinds << Stream.Kind;
     Kinds.sort();
     QStringList Expected;
     if (Source.Channels > 0)
@@ -243,22 +469,77 @@ void TestFrontSources::Conversion()
     QCOMPARE(Kinds, Expected);
 
     for (const TStream &Stream : Streams) {
-        if (Stream.Kind == u"video") {
+        if (Stream.Kind == u"video" && Format.VideoCodec) {
             QCOMPARE(Stream.Codec, QString::fromLatin1(Format.VideoCodec));
-            // 10-bit and 4:4:4 H.264 do not play on most players.
+            QVERIFY2(!Stream.Cover, "the picture is still marked as a cover");
+            // 10-bit and 4:4:4 H.264 do not play on most players, nor do HDR colours on ordinary screens.
             if (Stream.Codec == u"h264")
                 QCOMPARE(Stream.PixelFormat, QStringLiteral("yuv420p"));
-            QSize Shown = ThreeGp ? ThreeGpSize : Source.Shown;
-            if (Format.EvenSides)
-                Shown = QSize(Shown.width() & ~1, Shown.height() & ~1);
-            QCOMPARE(Stream.Shown, Shown);
-        } else {
+            const QStringList Hdr = {"smpte2084", "arib-std-b67"};
+            if (Stream.Codec == u"h264" && Hdr.contains(Made.Video->Colour[1]))
+                QCOMPARE(Stream.Colour, (QStringList{"bt709", "bt709", "bt709"}));
+
+            const QSize Original = Source.Shown;
+            if (!Chosen.isEmpty()) {
+                QCOMPARE(Stream.Shown, Chosen);
+            } else if (Mpg && (Original.width() > 4095 || Original.height() > 4095)) {
+                // MPEG-1 sides end at 4095: scaled down, the shape kept.
+                QVERIFY2(Stream.Shown.width() <= 4095 && Stream.Shown.height() <= 4095,
+                         qPrintable(QStringLiteral("%1x%2").arg(Stream.Shown.width()).arg(Stream.Shown.height())));
+                QVERIFY(std::abs(Shape(Stream.Shown) / Shape(Original) - 1) < 0.01);
+            } else {
+                QSize Shown = Original;
+                if (Format.EvenSides)
+                    Shown = QSize(Shown.width() & ~1, Shown.height() & ~1);
+                QCOMPARE(Stream.Shown, Shown);
+            }
+            // MPEG-1 knows few pixel shapes: at a chosen size the picture keeps its shape inside black bars.
+            if (Mpg && !Chosen.isEmpty()) {
+                const QSize Seen = Content(Output);
+                QVERIFY2(std::abs(Shape(Seen) / Shape(Original) - 1) < 0.03,
+                         qPrintable(QStringLiteral("%1x%2").arg(Seen.width()).arg(Seen.height())));
+            }
+            // MPEG-1 keeps the source's rate where it may; a slower source's frames repeat evenly.
+            if (Mpg && !Made.Video->Cover) {
+                const double Rate = Made.Video->FrameRate;
+                QVERIFY2(IsMpeg1Rate(Stream.FrameRate), qPrintable(QString::number(Stream.FrameRate)));
+                if (IsMpeg1Rate(Rate))
+                    QCOMPARE(Stream.FrameRate, Rate);
+                else if (Rate < 24)
+                    QVERIFY2(IsWhole(Stream.FrameRate / Rate), qPrintable(QString::number(Stream.FrameRate)));
+            }
+            const QStringList Interlaced = {"tt", "bb", "tb", "bt"};
+            if (Interlaced.contains(Made.Video->FieldOrder)) {
+                const auto [Woven, Progressive] = WovenAndProgressive(Output);
+                QVERIFY2(Progressive > 4 * Woven, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
+            }
+        } else if (Stream.Kind == u"audio") {
             QCOMPARE(Stream.Codec, QString::fromLatin1(Format.AudioCodec));
             // Downmixed only as far as the encoder needs.
             QVERIFY2(Stream.Channels <= Format.MaxChannels, qPrintable(QString::number(Stream.Channels)));
             QVERIFY2(Stream.Channels >= std::min(Source.Channels, Format.MaxChannels),
                      qPrintable(QString::number(Stream.Channels)));
+            // A rate the format's players take, the source's own where it is one.
+            const int Rate = Made.Audio->SampleRate;
+            const QList<int> Mpeg1Rates = {32000, 44100, 48000};
+            if (ThreeGp) {
+                QCOMPARE(Stream.SampleRate, 8000); // the program's own
+            } else if (Mpg) {
+                QVERIFY2(Mpeg1Rates.contains(Stream.SampleRate), qPrintable(QString::number(Stream.SampleRate)));
+                if (Mpeg1Rates.contains(Rate))
+                    QCOMPARE(Stream.SampleRate, Rate);
+            } else {
+                QVERIFY2(Stream.SampleRate <= 48000, qPrintable(QString::number(Stream.SampleRate)));
+                if (Rate <= 48000)
+                    QCOMPARE(Stream.SampleRate, Rate);
+            }
         }
+    }
+
+    if (Source.FlashAndBeep && Format.VideoCodec) {
+        const std::optional<double> Offset = BeepAfterFlash(Output);
+        QVERIFY2(Offset, "no flash or no beep found");
+        QVERIFY2(std::abs(*Offset) <= 0.040, qPrintable(QStringLiteral("the beep comes %1 s after the flash").arg(*Offset)));
     }
 }
 

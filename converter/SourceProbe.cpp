@@ -1,0 +1,244 @@
+#include "SourceProbe.h"
+
+#include "EngineLookup.h"
+#include "FrontArgs.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <tuple>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rendolia::front {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// What a child may print before the rest is dropped unread.
+constexpr std::size_t OutputLimit = 1 << 20;
+
+int MillisecondsLeft(TClock::time_point Deadline)
+{
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    return Left > 0 ? static_cast<int>(Left) : 0;
+}
+
+// Runs Program with its standard output read into a string; nothing when it
+// cannot start, fails, or is still running at Deadline (it is then killed).
+std::optional<std::string> RunForOutput(const std::string &Program, const std::vector<std::string> &Arguments,
+                                        TClock::time_point Deadline)
+{
+    std::vector<char *> Argv;
+    Argv.push_back(const_cast<char *>(Program.c_str()));
+    for (const std::string &Word : Arguments)
+        Argv.push_back(const_cast<char *>(Word.c_str()));
+    Argv.push_back(nullptr);
+
+    int Pipe[2];
+    if (pipe2(Pipe, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const int Null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t Parent = getpid();
+    const pid_t Child = Null < 0 ? -1 : fork();
+    if (Child == 0) {
+        if (dup2(Null, STDIN_FILENO) < 0 || dup2(Pipe[1], STDOUT_FILENO) < 0 || dup2(Null, STDERR_FILENO) < 0)
+            _exit(127);
+        // The probe must not outlive the front, which dies with the program.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != Parent)
+            _exit(127);
+        execv(Program.c_str(), Argv.data());
+        _exit(127);
+    }
+    close(Pipe[1]);
+    if (Null >= 0)
+        close(Null);
+    if (Child < 0) {
+        close(Pipe[0]);
+        return std::nullopt;
+    }
+
+    std::string Output;
+    bool Ended = false;
+    for (;;) {
+        pollfd Wait{Pipe[0], POLLIN, 0};
+        const int Ready = poll(&Wait, 1, MillisecondsLeft(Deadline));
+        if (Ready < 0 && errno == EINTR)
+            continue;
+        if (Ready <= 0)
+            break;
+        char Buffer[4096];
+        const ssize_t Length = read(Pipe[0], Buffer, sizeof Buffer);
+        if (Length < 0 && errno == EINTR)
+            continue;
+        if (Length <= 0) {
+            Ended = Length == 0;
+            break;
+        }
+        if (Output.size() < OutputLimit)
+            Output.append(Buffer, static_cast<std::size_t>(Length));
+    }
+    close(Pipe[0]);
+
+    int Status = 0;
+    pid_t Done = 0;
+    // A child that closed its output may still linger: it gets the time left.
+    while (Ended && (Done = waitpid(Child, &Status, WNOHANG)) == 0 && MillisecondsLeft(Deadline) > 0)
+        poll(nullptr, 0, 5);
+    if (Done != Child) {
+        kill(Child, SIGKILL);
+        while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+        }
+        return std::nullopt;
+    }
+    if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+        return std::nullopt;
+    return Output;
+}
+
+std::map<std::string, std::string> ReadFields(const std::string &Line)
+{
+    std::map<std::string, std::string> Fields;
+    std::istringstream Stream(Line);
+    std::string Field;
+    while (std::getline(Stream, Field, '|')) {
+        const auto Equals = Field.find('=');
+        if (Equals != std::string::npos)
+            Fields.emplace(Field.substr(0, Equals), Field.substr(Equals + 1));
+    }
+    return Fields;
+}
+
+// A whole number of at most nine digits, else 0.
+long long ReadNumber(const std::string &Text)
+{
+    if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoll(Text);
+}
+
+std::pair<long long, long long> ReadRate(const std::string &Text)
+{
+    const auto Slash = Text.find('/');
+    if (Slash == std::string::npos)
+        return {0, 1};
+    const long long Num = ReadNumber(Text.substr(0, Slash));
+    const long long Den = ReadNumber(Text.substr(Slash + 1));
+    return Num > 0 && Den > 0 ? std::make_pair(Num, Den) : std::make_pair(0LL, 1LL);
+}
+
+// The rate the engine takes for a stream: the real base rate, unless that is
+// a timestamp clock far above an ordinary average rate.
+std::pair<long long, long long> EngineRate(const std::map<std::string, std::string> &Fields)
+{
+    const auto Real = ReadRate(Fields.count("r_frame_rate") ? Fields.at("r_frame_rate") : std::string());
+    const auto Average = ReadRate(Fields.count("avg_frame_rate") ? Fields.at("avg_frame_rate") : std::string());
+    if (Real.first == 0)
+        return Average;
+    if (Average.first > 0 && Average.first < 70 * Average.second && Real.first > 210 * Real.second)
+        return Average;
+    return Real;
+}
+
+std::string FieldOf(const std::map<std::string, std::string> &Fields, const char *Key)
+{
+    const auto Found = Fields.find(Key);
+    return Found == Fields.end() ? std::string() : Found->second;
+}
+
+} // namespace
+
+std::vector<std::string> ProbeArguments(const std::string &Source)
+{
+    return {"-v", "error", "-show_entries",
+            "stream=codec_type,width,height,r_frame_rate,avg_frame_rate,field_order,color_transfer,color_primaries,"
+            "color_space,sample_rate:stream_disposition=attached_pic",
+            "-of", "compact=p=0", "-i", Source};
+}
+
+std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing)
+{
+    std::optional<std::map<std::string, std::string>> Video;
+    std::optional<std::map<std::string, std::string>> Audio;
+    std::istringstream Stream(Listing);
+    std::string Line;
+    while (std::getline(Stream, Line)) {
+        auto Fields = ReadFields(Line);
+        const std::string Kind = FieldOf(Fields, "codec_type");
+        // The engine takes a cover picture only where the source has no other picture.
+        const bool Cover = FieldOf(Fields, "disposition:attached_pic") == "1";
+        if (Kind == "video" && (!Video || (FieldOf(*Video, "disposition:attached_pic") == "1" && !Cover)))
+            Video = std::move(Fields);
+        else if (Kind == "audio" && !Audio)
+            Audio = std::move(Fields);
+    }
+    if (!Video && !Audio)
+        return std::nullopt;
+
+    TSourceDescription Source;
+    if (Video) {
+        Source.HasVideo = true;
+        Source.AttachedPicture = FieldOf(*Video, "disposition:attached_pic") == "1";
+        Source.Width = static_cast<int>(ReadNumber(FieldOf(*Video, "width")));
+        Source.Height = static_cast<int>(ReadNumber(FieldOf(*Video, "height")));
+        std::tie(Source.RateNum, Source.RateDen) = EngineRate(*Video);
+        Source.FieldOrder = FieldOf(*Video, "field_order");
+        Source.Transfer = FieldOf(*Video, "color_transfer");
+        Source.Primaries = FieldOf(*Video, "color_primaries");
+        Source.Matrix = FieldOf(*Video, "color_space");
+    }
+    if (Audio) {
+        Source.HasAudio = true;
+        Source.SampleRate = static_cast<int>(ReadNumber(FieldOf(*Audio, "sample_rate")));
+    }
+    return Source;
+}
+
+bool ListsToneMapFilters(const std::string &Listing)
+{
+    bool Scale = false;
+    bool ToneMap = false;
+    std::istringstream Stream(Listing);
+    std::string Line;
+    while (std::getline(Stream, Line)) {
+        // " .SC zscale  V->V  Apply resizing, ...": flags, then the name.
+        std::istringstream Words(Line);
+        std::string Flags;
+        std::string Name;
+        Words >> Flags >> Name;
+        Scale = Scale || Name == "zscale";
+        ToneMap = ToneMap || Name == "tonemap";
+    }
+    return Scale && ToneMap;
+}
+
+std::optional<TSourceDescription> DescribeSource(const std::string &Engine, const char *SearchPath,
+                                                 const std::vector<std::string> &Arguments,
+                                                 std::chrono::milliseconds TimeLimit)
+{
+    const std::optional<std::string> Path = SourceToDescribe(Arguments);
+    const std::string Probe = Path ? FindProbe(Engine, SearchPath) : std::string();
+    if (Probe.empty())
+        return std::nullopt;
+    const TClock::time_point Deadline = TClock::now() + TimeLimit;
+    const std::optional<std::string> Listing = RunForOutput(Probe, ProbeArguments(*Path), Deadline);
+    std::optional<TSourceDescription> Source = Listing ? ParseProbeListing(*Listing) : std::nullopt;
+    if (!Source)
+        return std::nullopt;
+    // Engines built without the tone-map filters convert such a source as before.
+    TSourceDescription Equipped = *Source;
+    Equipped.ToneMapFilters = true;
+    if (RewriteArguments(Arguments, Equipped) != RewriteArguments(Arguments, Source)) {
+        const std::optional<std::string> Filters = RunForOutput(Engine, {"-hide_banner", "-filters"}, Deadline);
+        Source->ToneMapFilters = Filters && ListsToneMapFilters(*Filters);
+    }
+    return Source;
+}
+
+} // namespace rendolia::front
