@@ -1,0 +1,113 @@
+#include "FileList.h"
+
+#include "ConversionQueue.h"
+#include "extFunc.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace rendolia {
+
+namespace {
+
+// "name — state" in one line; the reason of a failure as its tool tip.
+class TFileDelegate final : public QStyledItemDelegate {
+public:
+    TFileDelegate(const TFileList::TTexts &Texts, QObject *Parent) : QStyledItemDelegate(Parent), FTexts(Texts) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
+        const int Percent = Index.data(TConversionQueue::PercentRole).toInt();
+        QString Said;
+        switch (State) {
+        case TQueueState::Waiting: Said = FTexts.Waiting; break;
+        case TQueueState::Converting:
+            Said = FillTemplate(FTexts.Converting,
+                                Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString()).trimmed();
+            break;
+        case TQueueState::Converted: Said = FTexts.Converted; break;
+        case TQueueState::Failed:
+            Said = FillTemplate(FTexts.Failed, Index.data(TConversionQueue::ReasonRole).toString()).trimmed();
+            break;
+        case TQueueState::Skipped: Said = FTexts.Skipped; break;
+        }
+        Option->text = Index.data().toString() + QStringLiteral(" — ") + Said;
+    }
+
+private:
+    const TFileList::TTexts &FTexts;
+};
+
+} // namespace
+
+TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent), FQueue(Queue)
+{
+    FView = new QListView(this);
+    FView->setObjectName(QStringLiteral("FileListView"));
+    FView->setModel(&FQueue);
+    FView->setItemDelegate(new TFileDelegate(FTexts, FView));
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FView->setUniformItemSizes(true); // a thousand files lay out at once
+    FView->setTextElideMode(Qt::ElideMiddle);
+    FRemove = new QPushButton(this);
+    FRemove->setObjectName(QStringLiteral("RemoveFileBitBtn"));
+    FClear = new QPushButton(this);
+    FClear->setObjectName(QStringLiteral("ClearFinishedBitBtn"));
+    auto *Buttons = new QHBoxLayout;
+    Buttons->addStretch();
+    Buttons->addWidget(FRemove);
+    Buttons->addWidget(FClear);
+    auto *Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->addWidget(FView);
+    Layout->addLayout(Buttons);
+
+    connect(FRemove, &QPushButton::clicked, this, [this] {
+        QList<int> Rows;
+        for (const QModelIndex &Index : FView->selectionModel()->selectedRows())
+            Rows << Index.row();
+        std::sort(Rows.begin(), Rows.end(), std::greater<int>());
+        for (int Row : Rows)
+            FQueue.Remove(Row);
+    });
+    connect(FClear, &QPushButton::clicked, &FQueue, &TConversionQueue::ClearFinished);
+    connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileList::UpdateButtons);
+    connect(&FQueue, &QAbstractItemModel::dataChanged, this, &TFileList::UpdateButtons);
+    connect(&FQueue, &QAbstractItemModel::rowsInserted, this, &TFileList::UpdateButtons);
+    connect(&FQueue, &QAbstractItemModel::rowsRemoved, this, &TFileList::UpdateButtons);
+    connect(&FQueue, &QAbstractItemModel::modelReset, this, &TFileList::UpdateButtons);
+    UpdateButtons();
+}
+
+void TFileList::SetTexts(const TTexts &Texts)
+{
+    FTexts = Texts;
+    FRemove->setText(Texts.Remove);
+    FClear->setText(Texts.ClearFinished);
+    FView->viewport()->update();
+}
+
+void TFileList::SetLocked(bool Locked)
+{
+    FLocked = Locked;
+    UpdateButtons();
+}
+
+void TFileList::UpdateButtons()
+{
+    bool Waiting = false;
+    for (const QModelIndex &Index : FView->selectionModel()->selectedRows())
+        Waiting = Waiting || FQueue.At(Index.row()).State == TQueueState::Waiting;
+    const TConversionQueue::TSummary Sum = FQueue.Summary();
+    FRemove->setEnabled(!FLocked && Waiting);
+    FClear->setEnabled(!FLocked && Sum.Converted + Sum.Skipped + Sum.Failed > 0);
+}
+
+} // namespace rendolia

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QListView;
+class QPushButton;
+
+namespace rendolia {
+
+class TConversionQueue;
+
+// The list of files to convert, shown when more than one is chosen: each
+// file's name and where it stands, a button to take out the chosen waiting
+// files and one to clear the finished ones.
+class TFileList final : public QWidget {
+    Q_OBJECT
+public:
+    // How a file's state reads in the window's language.
+    struct TTexts {
+        QString Waiting;
+        QString Converting; // %1: the percentage text, or empty while unknown
+        QString Converted;
+        QString Failed;     // %1: the reason, may be empty
+        QString Skipped;
+        QString Remove;
+        QString ClearFinished;
+        std::function<QString(int)> Percent;
+    };
+
+    TFileList(TConversionQueue &Queue, QWidget *Parent = nullptr);
+    void SetTexts(const TTexts &Texts);
+    // Taking out and clearing are closed while the list is converted.
+    void SetLocked(bool Locked);
+
+private:
+    void UpdateButtons();
+
+    TConversionQueue &FQueue;
+    QListView *FView = nullptr;
+    QPushButton *FRemove = nullptr;
+    QPushButton *FClear = nullptr;
+    TTexts FTexts;
+    bool FLocked = false;
+};
+
+} // namespace rendolia
