@@ -4,6 +4,7 @@
 // folder of their own, and a desktop that records instead of showing.
 #include "Desktop.h"
 #include "MainForm.h"
+#include "StoredValues.h"
 #include "TestTools.h"
 #include "UpdateSchedule.h"
 
@@ -119,21 +120,24 @@ public:
     {
         return FDir.path() + QStringLiteral("/Ombrix/") + Product + QStringLiteral(".conf");
     }
-    QString Value(const QString &Name) const
+    QString Value(const TSetting &Setting) const
     {
-        return QSettings(ConfigFile(), QSettings::IniFormat).value(Name).toString();
+        return QSettings(ConfigFile(), QSettings::IniFormat).value(Setting.Key()).toString();
     }
-    bool Has(const QString &Name) const { return QSettings(ConfigFile(), QSettings::IniFormat).contains(Name); }
-    void Set(const QString &Name, const QVariant &Value) const
+    bool Has(const TSetting &Setting) const
+    {
+        return QSettings(ConfigFile(), QSettings::IniFormat).contains(Setting.Key());
+    }
+    void Set(const TSetting &Setting, const QVariant &Value) const
     {
         QSettings Store(ConfigFile(), QSettings::IniFormat);
-        Store.setValue(Name, Value);
+        Store.setValue(Setting.Key(), Value);
     }
     QString Path() const { return FDir.path(); }
     // A check was made today, so a conversion starts no automatic update check.
     void NoUpdateCheckDue() const
     {
-        Set(QStringLiteral("LastFUDate"), QString::number(DayNumber(QDate::currentDate())));
+        Set(Stored::LastCheckDay, QString::number(DayNumber(QDate::currentDate())));
     }
 
 private:

@@ -61,9 +61,11 @@ QString ShippedText(const QString &Language, const char *Key)
     return Texts.GetText(MainFormSection, QLatin1String(Key));
 }
 
-QString StoredValue(const QString &ConfigHome, const QString &Name)
+QString StoredValue(const QString &ConfigHome, const TSetting &Setting)
 {
-    return QSettings(ConfigHome + QStringLiteral("/Ombrix/Rendolia.conf"), QSettings::IniFormat).value(Name).toString();
+    return QSettings(ConfigHome + QStringLiteral("/Ombrix/Rendolia.conf"), QSettings::IniFormat)
+        .value(Setting.Key())
+        .toString();
 }
 
 // The keys of the [Desktop Entry] group.
@@ -305,7 +307,7 @@ void TestInstall::BoxBeforeTheWindowHasTheIcon()
             }
     });
     Answer.start(10);
-    TDesktop().ShowError(nullptr, QStringLiteral("Invalid data type for 'SoundEnabled'"));
+    TDesktop().ShowError(nullptr, QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
     QVERIFY(BoxIcon.availableSizes().contains(QSize(16, 16)));
 }
 
@@ -456,7 +458,7 @@ void TestInstall::StartedThroughTheLink()
     QVERIFY2(Program.waitForStarted(), qPrintable(Program.errorString()));
 
     // At start the program stores the frame size it shows: the first entry, a text of its language file.
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), FirstSizeEntry, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, Stored::OutSize), FirstSizeEntry, 30000);
     QCOMPARE(Program.state(), QProcess::Running);
     Program.kill();
     Program.waitForFinished();
@@ -483,7 +485,7 @@ void TestInstall::OpenWith()
     QCOMPARE(FStarted.size(), 1);
 
     QCOMPARE(ArgumentsOf(FStarted.first()).mid(1), QStringList{Source});
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), ShippedText("English", "12062"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, Stored::OutSize), ShippedText("English", "12062"), 30000);
 }
 
 void TestInstall::ConversionThroughTheInstalledFront()

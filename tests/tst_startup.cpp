@@ -133,8 +133,8 @@ void TestStartup::FirstStart()
     QVERIFY(!Form->StopConvBitBtn->isEnabled());
     QVERIFY(FDesktop->Errors.isEmpty());
     // The size is written back when it changed; so the key now exists.
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("Original size"));
-    QVERIFY(!FSettings->Has(QStringLiteral("IOutFormat")));
+    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    QVERIFY(!FSettings->Has(Stored::OutFormat));
 }
 
 void TestStartup::StoredChoices_data()
@@ -165,9 +165,9 @@ void TestStartup::StoredChoices()
     QFETCH(int, FormatIndex);
     QFETCH(int, Position);
     QFETCH(bool, SoundOn);
-    FSettings->Set(QStringLiteral("IOutFormat"), Format);
-    FSettings->Set(QStringLiteral("IOutQuality"), Quality);
-    FSettings->Set(QStringLiteral("SoundEnabled"), Sound);
+    FSettings->Set(Stored::OutFormat, Format);
+    FSettings->Set(Stored::OutQuality, Quality);
+    FSettings->Set(Stored::SoundEnabled, Sound);
     auto Form = Start();
     QCOMPARE(Form->OutFormatComboBox->currentIndex(), FormatIndex);
     QCOMPARE(Form->QualityTrackBar->value(), Position);
@@ -195,14 +195,14 @@ void TestStartup::StoredSize()
     QFETCH(QString, Stored);
     QFETCH(QString, Shown);
     QFETCH(bool, FirstEntry);
-    FSettings->Set(QStringLiteral("IOutSize"), Stored);
-    FSettings->Set(QStringLiteral("atinmb"), QStringLiteral("1")); // no start counted: no other write
+    FSettings->Set(Stored::OutSize, Stored);
+    FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write
     const TReplacementWatch Watch(FSettings->ConfigFile());
     auto Form = Start();
     QCOMPARE(Form->OutSizeComboBox->currentText(), Shown);
     QCOMPARE(Form->OutSizeComboBox->currentIndex() == 0, FirstEntry);
     QCOMPARE(Form->ParseFrameSize(QString()), FirstEntry ? QString() : Shown);
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), Shown);
+    QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
     // Written back only when the shown size differs from the stored one.
     QCOMPARE(Watch.Replaced(), Stored != Shown);
 }
@@ -215,13 +215,13 @@ void TestStartup::CloseStoresTheChoices()
     Form->OutSizeComboBox->setEditText(QStringLiteral("800x600"));
     Form->QualityTrackBar->setValue(2);
     Form->SoundAction->trigger();
-    QVERIFY(!FSettings->Has(QStringLiteral("SoundEnabled"))); // only stored at close
+    QVERIFY(!FSettings->Has(Stored::SoundEnabled)); // only stored at close
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("4"));
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("800x600"));
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("2"));
-    QCOMPARE(FSettings->Value(QStringLiteral("SoundEnabled")), QStringLiteral("0"));
-    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("4"));
+    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("800x600"));
+    QCOMPARE(FSettings->Value(Stored::OutQuality), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(Stored::SoundEnabled), QStringLiteral("0"));
+    QVERIFY(!FSettings->Has(Stored::Language));
 
     // And the next start finds them.
     Form.reset();
@@ -234,7 +234,7 @@ void TestStartup::CloseStoresTheChoices()
     // No format chosen is stored as -1 and comes back as none.
     Form->OutFormatComboBox->setCurrentIndex(-1);
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("-1"));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("-1"));
 }
 
 void TestStartup::CloseWritesTheChoicesOnce_data()
@@ -261,10 +261,10 @@ void TestStartup::CloseWritesTheChoicesOnce()
     QFETCH(int, Quality);
     QFETCH(bool, Sound);
     QFETCH(bool, Written);
-    FSettings->Set(QStringLiteral("IOutFormat"), QStringLiteral("2"));
-    FSettings->Set(QStringLiteral("IOutSize"), QStringLiteral("640x480"));
-    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("5"));
-    FSettings->Set(QStringLiteral("SoundEnabled"), QStringLiteral("1"));
+    FSettings->Set(Stored::OutFormat, QStringLiteral("2"));
+    FSettings->Set(Stored::OutSize, QStringLiteral("640x480"));
+    FSettings->Set(Stored::OutQuality, QStringLiteral("5"));
+    FSettings->Set(Stored::SoundEnabled, QStringLiteral("1"));
     auto Form = Start();
     const TReplacementWatch Watch(FSettings->ConfigFile());
     Form->OutFormatComboBox->setCurrentIndex(Format);
@@ -279,10 +279,10 @@ void TestStartup::CloseWritesTheChoicesOnce()
 
     // A store of its own reads what the close wrote.
     const TOmbrixRegistry Fresh(QStringLiteral("Rendolia"));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutFormat")), QString::number(Format));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutSize")), Size);
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutQuality")), QString::number(Quality));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("SoundEnabled")), Sound ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(Fresh.ReadValue(Stored::OutFormat), QString::number(Format));
+    QCOMPARE(Fresh.ReadValue(Stored::OutSize), Size);
+    QCOMPARE(Fresh.ReadValue(Stored::OutQuality), QString::number(Quality));
+    QCOMPARE(Fresh.ReadValue(Stored::SoundEnabled), Sound ? QStringLiteral("1") : QStringLiteral("0"));
     // Choices as they were stored leave the file untouched.
     QCOMPARE(Watch.Replaced(), Written);
 }
@@ -293,13 +293,13 @@ void TestStartup::CloseRefusedStoresNothing()
     Form->QualityTrackBar->setValue(1);
     Form->StopConvBitBtn->setEnabled(true); // a conversion runs
     QVERIFY(!Form->close());
-    QVERIFY(!FSettings->Has(QStringLiteral("IOutQuality")));
+    QVERIFY(!FSettings->Has(Stored::OutQuality));
 }
 
 void TestStartup::WrongTypeIsShownAndStartGoesOn()
 {
-    FSettings->Set(QStringLiteral("SoundEnabled"), 1); // a number, not text
-    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("4"));
+    FSettings->Set(Stored::SoundEnabled, 1); // a number, not text
+    FSettings->Set(Stored::OutQuality, QStringLiteral("4"));
     auto Form = Start();
     QCOMPARE(FDesktop->Errors, QStringList{QStringLiteral("Invalid data type for 'SoundEnabled'")});
     QCOMPARE(Form->QualityTrackBar->value(), 4);
@@ -317,7 +317,7 @@ void TestStartup::UnreadableLanguageFileIsShown()
     QVERIFY(Form->ConvertBitBtn->text().isEmpty());
     QCOMPARE(Form->QualityTrackBar->value(), 8);
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("8"));
+    QCOMPARE(FSettings->Value(Stored::OutQuality), QStringLiteral("8"));
 }
 
 void TestStartup::CommandLineFile_data()
@@ -499,9 +499,9 @@ void TestStartup::LanguageAtStart()
     QFETCH(QString, Started);
     FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "German", "Russian"});
     if (!Stored.isEmpty())
-        FSettings->Set(QStringLiteral("Language"), Stored);
+        FSettings->Set(Stored::Language, Stored);
     if (!Install.isEmpty())
-        FSettings->Set(QStringLiteral("InstallLanguage"), Install);
+        FSettings->Set(Stored::InstallLanguage, Install);
     auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
     QCOMPARE(Form->LanguageName(), Started);
     const QHash<QString, QString> Convert = {{"English", "Convert"},
@@ -509,7 +509,7 @@ void TestStartup::LanguageAtStart()
                                              {"Russian", QString::fromUtf8("Конвертировать")}};
     QCOMPARE(Form->ConvertBitBtn->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
-    QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
+    QCOMPARE(FSettings->Value(Stored::Language), Stored);
     QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "German", "Russian"}));
     emit Form->ViewMenuItem->aboutToShow();
     QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
@@ -558,7 +558,7 @@ void TestStartup::PickingALanguage()
     QCOMPARE(Form->OpenBitBtn->text(), QString::fromUtf8("Открыть"));
     QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
     QCOMPARE(Form->LanguageMenuItem->title(), QString::fromUtf8("&Язык"));
-    QCOMPARE(FSettings->Value(QStringLiteral("Language")), QStringLiteral("Russian"));
+    QCOMPARE(FSettings->Value(Stored::Language), QStringLiteral("Russian"));
     QCOMPARE(Form->HelpFile(), QStringLiteral("rendolia_ru.chm"));
     // The quality hint keeps its language until the slider moves.
     QCOMPARE(Form->QualityTrackBar->toolTip(), QStringLiteral("Quality: 8 of 10"));
@@ -581,7 +581,7 @@ void TestStartup::PickingAVanishedLanguage()
     LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
     QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
-    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+    QVERIFY(!FSettings->Has(Stored::Language));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 

@@ -81,7 +81,7 @@ void TestTermination::SignalWhileIdle()
     QCOMPARE(QCoreApplication::exec(), 128 + SIGHUP);
     // Closed as the user would close it: the choices are kept.
     QVERIFY(!FForm->isVisible());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestTermination)

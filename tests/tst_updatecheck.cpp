@@ -96,7 +96,7 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     FServer->Response = TTestHttpServer::Reply("gone", "text/plain", "404 Not Found");
     for (int Run = 1; Run <= 5; ++Run)
         Start().reset();
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("5"));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
 
     FForm = Start();
     FForm->CheckUpdateAction->trigger();
@@ -105,8 +105,8 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     // Only the first check of a run carries the count.
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("6"));
-    QVERIFY(!FSettings->Has(QStringLiteral("atinmb")));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("6"));
+    QVERIFY(!FSettings->Has(Stored::CountingEnded));
 }
 
 void TestUpdateCheck::CountingEndsWithTheFirstOffer()
@@ -115,14 +115,14 @@ void TestUpdateCheck::CountingEndsWithTheFirstOffer()
     FForm = Start();
     FForm->CheckUpdateAction->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 1);
-    QCOMPARE(FSettings->Value(QStringLiteral("atinmb")), QStringLiteral("1"));
+    QCOMPARE(FSettings->Value(Stored::CountingEnded), QStringLiteral("1"));
     FForm.reset();
 
     FForm = Start();
     FForm->CheckUpdateAction->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=1 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("1"));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
 }
 
 void TestUpdateCheck::DueRule_data()
@@ -144,7 +144,7 @@ void TestUpdateCheck::DueRule()
     QFETCH(QString, Stored);
     QFETCH(bool, Due);
     if (!Stored.isNull())
-        FSettings->Set(QStringLiteral("LastFUDate"), Stored);
+        FSettings->Set(Stored::LastCheckDay, Stored);
     FForm = Start();
     QCOMPARE(FForm->AutoCheckDue(), Due);
 }
@@ -160,7 +160,7 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     QCOMPARE(RequestLines(), QStringList{"GET /download/update.php?i=1 HTTP/1.1"});
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Questions.first().contains(QStringLiteral("0.2.0.0")));
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
 
     // At most one automatic check in a run.
     FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("second.mp4")));
@@ -175,7 +175,7 @@ void TestUpdateCheck::ManualCheckWithoutAnswer()
     FForm = Start();
     FForm->CheckUpdateAction->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
-    QVERIFY(!FSettings->Has(QStringLiteral("LastFUDate")));
+    QVERIFY(!FSettings->Has(Stored::LastCheckDay));
     QVERIFY(FDesktop->Questions.isEmpty());
     QVERIFY(!FForm->AutoCheckDue());
 }
@@ -186,7 +186,7 @@ void TestUpdateCheck::ManualCheckFindsNothingNewer()
     FForm = Start();
     FForm->CheckUpdateAction->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoNewerVersion)});
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
     QVERIFY(FDesktop->Questions.isEmpty());
 }
 
@@ -200,7 +200,7 @@ void TestUpdateCheck::ManualCheckFindsANewerVersion()
              UpdatePrompt(FForm->Message(MsgUpdateOffer), QStringLiteral("0.2.0.0"), QStringLiteral("Faster"),
                           FForm->Message(MsgUpdateQuestion)));
     QVERIFY(FDesktop->Informations.isEmpty());
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
 }
 
 void TestUpdateCheck::AcceptedOffer_data()
@@ -230,10 +230,10 @@ void TestUpdateCheck::AcceptedOffer()
         else if (Kind == u"folder")
             QDir().mkpath(Path);
         QSettings Store(FSettings->ConfigFile(Product), QSettings::IniFormat);
-        Store.setValue(QStringLiteral("ExeFile"), Path);
+        Store.setValue(Stored::ManagerProgram.Key(), Path);
     };
-    Install(QStringLiteral("Tugboat Fetch"), Tugboat);
-    Install(QStringLiteral("Swiftline Grabber"), Swiftline);
+    Install(QString::fromUtf8(Stored::DownloadManagers[0]), Tugboat);
+    Install(QString::fromUtf8(Stored::DownloadManagers[1]), Swiftline);
     const QByteArray SafeUrl = "https://dl.rendolia.com/rendolia_0.2.deb?from=app&lang=en";
     FServer->Response = Answer("0.2.0.0", SafeUrl);
     FDesktop->AnswerYes = true;
@@ -278,8 +278,8 @@ void TestUpdateCheck::UnsafeAddressOpensNothing()
     QFETCH(QByteArray, Url);
     QTemporaryDir Programs;
     Touch(Programs.filePath(QStringLiteral("Tugboat")));
-    QSettings(FSettings->ConfigFile(QStringLiteral("Tugboat Fetch")), QSettings::IniFormat)
-        .setValue(QStringLiteral("ExeFile"), Programs.filePath(QStringLiteral("Tugboat")));
+    QSettings(FSettings->ConfigFile(QString::fromUtf8(Stored::DownloadManagers[0])), QSettings::IniFormat)
+        .setValue(Stored::ManagerProgram.Key(), Programs.filePath(QStringLiteral("Tugboat")));
     FServer->Response = Answer("0.2.0.0", Url);
     FDesktop->AnswerYes = true;
     FForm = Start();

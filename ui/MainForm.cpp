@@ -8,6 +8,7 @@
 #include "ElidedText.h"
 #include "FileIcon.h"
 #include "OmbrixRegistry.h"
+#include "StoredValues.h"
 #include "Product.h"
 #include "extFunc.h"
 
@@ -169,7 +170,7 @@ void TMainForm::CreateControls()
     QualityTrackBar->setPageStep(1);
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
-    QualityTrackBar->setValue(DefaultQuality);
+    QualityTrackBar->setValue(Stored::OutQuality.Default);
     OutFileLabel = new TElidedLabel(OutGroupBox);
     OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
     OpenOutSpeedButton->setText(QStringLiteral("..."));
