@@ -73,10 +73,10 @@ public:
     void ShowItem(QWidget *, const QString &FileName) override { ShownItems << FileName; }
 };
 
-// A program folder: the given shipped language files, and a converter if asked.
-class TProgramFolder {
+// A program folder of the test's own: the given shipped language files, and a converter if asked.
+class TFolderSandbox {
 public:
-    explicit TProgramFolder(const QStringList &Languages = {QStringLiteral("English"), QStringLiteral("Russian")})
+    explicit TFolderSandbox(const QStringList &Languages = {QStringLiteral("English"), QStringLiteral("Russian")})
     {
         QDir().mkpath(LanguagesDir());
         for (const QString &Name : Languages)
@@ -150,11 +150,11 @@ inline TSystemLocale EnglishUs()
     return TSystemLocale{QStringLiteral("English"), std::nullopt};
 }
 
-inline TStartOptions FormOptions(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+inline TStartOptions FormOptions(const TFolderSandbox &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                  const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs())
 {
     TStartOptions Options;
-    Options.ProgramDir = Folder.Path();
+    Options.Folder = TProgramFolder(Folder.Path());
     Options.SourceArgument = Argument;
     Options.Locale = Locale;
     Options.CodePage = TCodePage::Windows1252;
@@ -162,7 +162,7 @@ inline TStartOptions FormOptions(const TProgramFolder &Folder, const std::shared
     return Options;
 }
 
-inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+inline std::unique_ptr<TMainForm> MakeForm(const TFolderSandbox &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                            const QString &Argument = QString(),
                                            const TSystemLocale &Locale = EnglishUs())
 {

@@ -53,7 +53,7 @@ private slots:
 private:
     void SetSource(const QString &Name);
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -62,7 +62,7 @@ void TestConvert::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
     FSettings->NoUpdateCheckDue();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
     SetSource(QStringLiteral("clip.avi"));

@@ -64,7 +64,7 @@ private slots:
 private:
     void MakeForm(const QString &Language, bool WithHelp = true);
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -84,7 +84,7 @@ void TestHelp::cleanup()
 
 void TestHelp::MakeForm(const QString &Language, bool WithHelp)
 {
-    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("English"), QStringLiteral("Russian"),
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("English"), QStringLiteral("Russian"),
                                                            QStringLiteral("Ukrainian"), QStringLiteral("German")});
     if (WithHelp)
         CopyTree(ShippedHelp, FFolder->Path() + QStringLiteral("help"));
@@ -136,7 +136,7 @@ void TestHelp::HelpPagePathOfTopics()
 {
     QFETCH(QString, Topic);
     QFETCH(QString, Page);
-    QCOMPARE(HelpPagePath(QStringLiteral("/p/"), Topic), Page);
+    QCOMPARE(HelpPagePath(TProgramFolder(QStringLiteral("/p/")), Topic), Page);
 }
 
 void TestHelp::OneWindowWithHistoryAndLinks()

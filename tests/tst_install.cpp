@@ -307,7 +307,7 @@ void TestInstall::BoxBeforeTheWindowHasTheIcon()
             }
     });
     Answer.start(10);
-    TDesktop().ShowError(nullptr, QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
+    TDesktop(QString()).ShowError(nullptr, QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
     QVERIFY(BoxIcon.availableSizes().contains(QSize(16, 16)));
 }
 
@@ -328,7 +328,7 @@ void TestInstall::Icons()
 
     // The window shows the same picture as the menu.
     TSettingsSandbox Settings;
-    TProgramFolder Folder;
+    TFolderSandbox Folder;
     auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
     // Read once the window is on the screen.
     Form->show();
@@ -494,7 +494,7 @@ void TestInstall::ConversionThroughTheInstalledFront()
     Settings.NoUpdateCheckDue();
     auto Desktop = std::make_shared<TRecordingDesktop>();
     TStartOptions Options;
-    Options.ProgramDir = ProgramDir();
+    Options.Folder = TProgramFolder(ProgramDir());
     Options.Locale = EnglishUs();
     Options.CodePage = TCodePage::Windows1252;
     Options.Desktop = Desktop;

@@ -264,7 +264,7 @@ void TestSettings::UnwritableFileShowsNoErrors()
     FSandbox->Set(Stored::OutQuality, QStringLiteral("3"));
     FSandbox->Set(Stored::OutSize, QStringLiteral("640x480"));
     const QByteArray Before = ReadAll(FSandbox->ConfigFile());
-    TProgramFolder Folder;
+    TFolderSandbox Folder;
     auto Desktop = std::make_shared<TRecordingDesktop>();
     TAsPlainUser User({FSandbox->Path(), Folder.Path()});
     QFile::setPermissions(FSandbox->ConfigFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);

@@ -78,6 +78,7 @@ private:
 // The real desktop, with its message boxes noted instead of shown.
 class TShellDesktop final : public TDesktop {
 public:
+    TShellDesktop() : TDesktop(QString()) {}
     QStringList Messages;
     void ShowMessage(QWidget *, const QString &Text) override { Messages << Text; }
     void ShowError(QWidget *, const QString &Text) override { Messages << Text; }
@@ -135,7 +136,7 @@ private:
 
     std::unique_ptr<TTemporaryDesktop> FTemporaryDesktop;
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::unique_ptr<QTemporaryDir> FFiles;
     std::shared_ptr<TShellDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
@@ -157,7 +158,7 @@ void TestShell::init()
     FTemporaryDesktop->Forget();
     FSettings = std::make_unique<TSettingsSandbox>();
     FTemporaryDesktop->FollowConfigFolder(FSettings->Path());
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FFiles = std::make_unique<QTemporaryDir>();
     FDesktop = std::make_shared<TShellDesktop>();
     FForm = Form(FDesktop);

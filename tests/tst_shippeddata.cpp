@@ -125,7 +125,7 @@ void TestShippedData::AccessKeysDifferWithinAMenu()
     QStringList Languages;
     for (const QString &File : QDir(LanguagesDir).entryList({"*.lng"}, QDir::Files))
         Languages << QFileInfo(File).completeBaseName();
-    test::TProgramFolder Folder(Languages);
+    test::TFolderSandbox Folder(Languages);
     auto Desktop = std::make_shared<test::TRecordingDesktop>();
     auto Form = test::MakeForm(Folder, Desktop);
     test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();

@@ -75,7 +75,7 @@ private slots:
 private:
     std::unique_ptr<TMainForm> Start(const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs());
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
 };
 
@@ -106,7 +106,7 @@ private:
 void TestStartup::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
 }
 
@@ -497,7 +497,7 @@ void TestStartup::LanguageAtStart()
     QFETCH(QString, SystemLanguage);
     QFETCH(QString, Country);
     QFETCH(QString, Started);
-    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "German", "Russian"});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{"English", "German", "Russian"});
     if (!Stored.isEmpty())
         FSettings->Set(Stored::Language, Stored);
     if (!Install.isEmpty())
@@ -529,7 +529,7 @@ void TestStartup::PickedLanguageSurvivesARestart()
 {
     QFETCH(QString, Picked);
     QFETCH(QString, Open);
-    FFolder = std::make_unique<TProgramFolder>(
+    FFolder = std::make_unique<TFolderSandbox>(
         QStringList{"English", "French", "German", "Russian", "Spanish", "Ukrainian"});
     {
         auto Form = Start();
@@ -588,7 +588,7 @@ void TestStartup::PickingAVanishedLanguage()
 void TestStartup::LanguageMenuNeedsTwoFiles()
 {
     FFolder.reset();
-    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("Russian")});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("Russian")});
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
     QVERIFY(Form->LanguageMenuItem->actions().isEmpty());

@@ -26,7 +26,7 @@ private slots:
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
     std::unique_ptr<TTerminationSignals> FSignals;
@@ -37,7 +37,7 @@ void TestTermination::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
     FSettings->NoUpdateCheckDue();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
     // Wired as the program's main does.

@@ -53,7 +53,7 @@ private:
     QStringList RequestLines() const;
 
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TTestHttpServer> FServer;
     std::unique_ptr<TMainForm> FForm;
@@ -62,7 +62,7 @@ private:
 void TestUpdateCheck::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FServer = std::make_unique<TTestHttpServer>();
     QVERIFY(FServer->isListening());

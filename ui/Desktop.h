@@ -61,7 +61,8 @@ public:
 // freedesktop services (default applications, file manager, portal) for shell jobs.
 class TDesktop : public IDesktop {
 public:
-    TDesktop();
+    // The sound module, loaded at the first cue.
+    explicit TDesktop(const QString &SoundModule);
     ~TDesktop() override;
     void ShowMessage(QWidget *Parent, const QString &Text) override;
     void ShowError(QWidget *Parent, const QString &Text) override;
@@ -77,6 +78,7 @@ public:
     void ShowItem(QWidget *Parent, const QString &FileName) override;
 
 private:
+    QString FSoundModule;
     std::unique_ptr<TSoundCue> FSound; // made at the first cue
 };
 

@@ -112,7 +112,7 @@ QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 } // namespace
 
 TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
-    : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>())
+    : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>(Options.Folder.SoundModule()))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -5,6 +5,7 @@
 #include "LanguageChoice.h"
 #include "ProcessRunner.h"
 #include "Product.h"
+#include "ProgramFolder.h"
 #include "TextCatalogue.h"
 
 #include <QDate>
@@ -36,7 +37,7 @@ class TssDropFileEdit;
 
 // What the window takes from outside when it is created.
 struct TStartOptions {
-    QString ProgramDir;                    // the program folder, with a trailing "/"
+    TProgramFolder Folder;                 // the program folder: converter, languages, sounds, help, modules
     QString SourceArgument;                // the first command-line argument, if any
     TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
     TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
@@ -206,8 +207,7 @@ private:
     bool FSoundEnabled = true;
     QHash<int, QString> FMessages;
     QString FSourceDialogTitle;
-    QString FProgramDir;
-    QString FSoundsDir;
+    TProgramFolder FFolder;
     QString FHelpFile;
     QString FHomePageUrl;
     QString FUpdateUrl;

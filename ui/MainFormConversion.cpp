@@ -51,7 +51,7 @@ void TMainForm::ConvertBitBtnClick()
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
-    Request.ConverterPath = FProgramDir + QStringLiteral("ffmpeg");
+    Request.ConverterPath = FFolder.Converter();
     TRunSetup Setup;
     Setup.ErrorLogPath = ConverterLogPath();
     Setup.ReservedOutput = Reservation.Identity();
@@ -136,7 +136,7 @@ qint64 TMainForm::FileSize64(const QString &Path)
 
 void TMainForm::PlayCue(const QString &Name)
 {
-    FDesktop->PlaySoundCue(FSoundsDir + Name, FSoundEnabled);
+    FDesktop->PlaySoundCue(FFolder.SoundFile(Name), FSoundEnabled);
 }
 
 void TMainForm::ShowInfo(const QString &Text)

@@ -3,8 +3,8 @@
 #include "MainForm.h"
 
 #include "Desktop.h"
-#include "DropFileEdit.h"
 #include "CheckUpdate.h"
+#include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -21,10 +21,9 @@ namespace rendolia {
 
 void TMainForm::FormCreate(const TStartOptions &Options)
 {
-    FProgramDir = Options.ProgramDir;
+    FFolder = Options.Folder;
     FToday = Options.Today;
     FSiteRoot = Options.SiteRoot;
-    FSoundsDir = FProgramDir + QStringLiteral("Sounds/");
     FLocale = Options.Locale;
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
     FStopRequested = false;
@@ -123,7 +122,7 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
 
 QString TMainForm::LanguageFile(const QString &Name) const
 {
-    return FProgramDir + QStringLiteral("Languages/") + Name + QStringLiteral(".lng");
+    return FFolder.LanguageFile(Name);
 }
 
 void TMainForm::CreateLanguage(const TStartOptions &Options)
@@ -147,7 +146,7 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
 void TMainForm::ListLanguages(QStringList *List) const
 {
     if (List)
-        *List = rendolia::ListLanguages(FProgramDir + QStringLiteral("Languages/"));
+        *List = rendolia::ListLanguages(FFolder.LanguagesDir());
 }
 
 QString TMainForm::DefaultLanguageName() const

@@ -61,7 +61,7 @@ void TMainForm::ShellOpen(const QString &File, const QStringList &Parameters)
 void TMainForm::ShowHelpTopic(const QString &Topic, QWidget *CallerWindow)
 {
     Q_UNUSED(CallerWindow);
-    const QString Page = HelpPagePath(FProgramDir, Topic);
+    const QString Page = HelpPagePath(FFolder, Topic);
     if (Page.isEmpty() || !QFileInfo(Page).isFile())
         return;
     if (!FHelpForm)

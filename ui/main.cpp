@@ -4,7 +4,6 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -15,8 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.rendolia.Rendolia"));
 
     rendolia::TStartOptions Options;
-    // The folder of the program file itself, not of a link that started it (bin/rendolia).
-    Options.ProgramDir = QFileInfo(QApplication::applicationFilePath()).canonicalPath() + u'/';
+    Options.Folder = rendolia::TProgramFolder::OfRunningProgram();
     Options.SourceArgument = QApplication::arguments().value(1);
 
     rendolia::TTerminationSignals Signals;
