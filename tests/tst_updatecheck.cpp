@@ -31,8 +31,6 @@ class TestUpdateCheck : public QObject {
 private slots:
     void init();
     void cleanup();
-    void initTestCase() { THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so")); }
-    void cleanupTestCase() { THTTPThread::AbortAll(); }
     void CountingUntilAnAnswer();
     void CountingEndsWithTheFirstOffer();
     void DueRule_data();
@@ -56,6 +54,7 @@ private:
     std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TTestHttpServer> FServer;
+    std::shared_ptr<TFetchContext> FFetch;
     std::unique_ptr<TMainForm> FForm;
 };
 
@@ -66,11 +65,14 @@ void TestUpdateCheck::init()
     FDesktop = std::make_shared<TRecordingDesktop>();
     FServer = std::make_unique<TTestHttpServer>();
     QVERIFY(FServer->isListening());
+    // The build's network module: the test's program folder has none.
+    FFetch = std::make_shared<TFetchContext>(TProgramFolder(QStringLiteral(RENDOLIA_PROGRAM_DIR)).FetchModule());
 }
 
 void TestUpdateCheck::cleanup()
 {
     FForm.reset();
+    FFetch.reset();
     FServer.reset();
     QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
 }
@@ -80,6 +82,7 @@ std::unique_ptr<TMainForm> TestUpdateCheck::Start()
     TStartOptions Options = FormOptions(*FFolder, FDesktop);
     Options.SiteRoot = QStringLiteral("http://127.0.0.1:%1").arg(FServer->serverPort());
     Options.Today = [] { return Today; };
+    Options.Fetch = FFetch;
     return std::make_unique<TMainForm>(Options);
 }
 

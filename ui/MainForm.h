@@ -29,6 +29,7 @@ class QToolButton;
 namespace rendolia {
 
 class IDesktop;
+class TFetchContext;
 class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
@@ -42,6 +43,7 @@ struct TStartOptions {
     TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
     TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
     std::shared_ptr<IDesktop> Desktop;     // message boxes, dialogs, sound; the real one when empty
+    std::shared_ptr<TFetchContext> Fetch;  // the update check's fetches; the window's own when empty
     std::function<QDate()> Today = [] { return QDate::currentDate(); }; // the local date
     QString SiteRoot = QString::fromUtf8(rendolia::SiteRoot);          // the product's web site
 };
@@ -212,6 +214,7 @@ private:
     QString FHomePageUrl;
     QString FUpdateUrl;
     QString FSiteRoot;
+    std::shared_ptr<TFetchContext> FFetch;
     std::unique_ptr<TMyCheckUpdate> FUpdateChecker;
     bool FAutoCheckDue = false;
     std::function<QDate()> FToday;

@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "CheckUpdate.h"
 #include "DropFileEdit.h"
+#include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -22,6 +23,7 @@ namespace rendolia {
 void TMainForm::FormCreate(const TStartOptions &Options)
 {
     FFolder = Options.Folder;
+    FFetch = Options.Fetch ? Options.Fetch : std::make_shared<TFetchContext>(FFolder.FetchModule());
     FToday = Options.Today;
     FSiteRoot = Options.SiteRoot;
     FLocale = Options.Locale;

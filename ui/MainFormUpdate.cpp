@@ -21,7 +21,7 @@ void TMainForm::CreateUpdateChecker()
     } catch (...) {
         // The count is a courtesy to the server: a store that fails costs nothing else.
     }
-    FUpdateChecker = std::make_unique<TMyCheckUpdate>(FUpdateUrl + Count.Suffix, QString::fromUtf8(ProgramVersion),
+    FUpdateChecker = std::make_unique<TMyCheckUpdate>(*FFetch, FUpdateUrl + Count.Suffix, QString::fromUtf8(ProgramVersion),
                                                       QString());
 }
 

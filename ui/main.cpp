@@ -16,6 +16,8 @@ int main(int argc, char *argv[])
     rendolia::TStartOptions Options;
     Options.Folder = rendolia::TProgramFolder::OfRunningProgram();
     Options.SourceArgument = QApplication::arguments().value(1);
+    const auto Fetch = std::make_shared<rendolia::TFetchContext>(Options.Folder.FetchModule());
+    Options.Fetch = Fetch;
 
     rendolia::TTerminationSignals Signals;
     rendolia::TMainForm MainForm(Options);
@@ -23,6 +25,7 @@ int main(int argc, char *argv[])
                      &rendolia::TMainForm::TerminationRequested);
     MainForm.show();
     const int ExitCode = QApplication::exec();
-    rendolia::THTTPThread::AbortAll();
+    // A request still pending keeps nothing from ending.
+    Fetch->AbortAll();
     return ExitCode;
 }
