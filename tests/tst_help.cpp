@@ -90,7 +90,7 @@ void TestHelp::MakeForm(const QString &Language, bool WithHelp)
         CopyTree(ShippedHelp, FFolder->Path() + QStringLiteral("help"));
     FForm = rendolia::test::MakeForm(*FFolder, FDesktop);
     if (Language != FForm->LanguageName())
-        FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, Language));
+        LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), Language)->trigger();
 }
 
 void TestHelp::PageFollowsTheLanguage_data()
@@ -111,13 +111,13 @@ void TestHelp::PageFollowsTheLanguage()
     QCOMPARE(FForm->LanguageName(), Language);
     FForm->show();
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-    QTest::keyClick(FForm->OutFormatComboBox, Qt::Key_F1); // F1 anywhere in the window
-    QVERIFY(FForm->HelpForm());
-    QVERIFY(FForm->HelpForm()->isVisible());
-    QCOMPARE(FForm->HelpForm()->Browser->source(),
+    QTest::keyClick(Find<QComboBox>(*FForm, "OutFormatComboBox"), Qt::Key_F1); // F1 anywhere in the window
+    QVERIFY(FForm->findChild<THelpForm *>());
+    QVERIFY(FForm->findChild<THelpForm *>()->isVisible());
+    QCOMPARE(FForm->findChild<THelpForm *>()->Browser->source(),
              QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/") + Folder + QStringLiteral("/index.htm")));
-    QVERIFY(!FForm->HelpForm()->Browser->toPlainText().trimmed().isEmpty());
-    QVERIFY(!FForm->isModal() && !FForm->HelpForm()->isModal());
+    QVERIFY(!FForm->findChild<THelpForm *>()->Browser->toPlainText().trimmed().isEmpty());
+    QVERIFY(!FForm->isModal() && !FForm->findChild<THelpForm *>()->isModal());
 }
 
 void TestHelp::HelpPagePathOfTopics_data()
@@ -142,8 +142,8 @@ void TestHelp::HelpPagePathOfTopics()
 void TestHelp::OneWindowWithHistoryAndLinks()
 {
     MakeForm(QStringLiteral("English"));
-    FForm->ContentsAction->trigger();
-    THelpForm *Help = FForm->HelpForm();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    THelpForm *Help = FForm->findChild<THelpForm *>();
     QVERIFY(Help);
     QVERIFY(!Help->BackAction->isEnabled());
     const QUrl Index = Help->Browser->source();
@@ -175,28 +175,28 @@ void TestHelp::OneWindowWithHistoryAndLinks()
     // F1 again: the same window, at the contents.
     Help->HomeAction->trigger();
     QCOMPARE(Help->Browser->source(), Index);
-    FForm->ContentsAction->trigger();
-    QCOMPARE(FForm->HelpForm(), Help);
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QCOMPARE(FForm->findChild<THelpForm *>(), Help);
     QCOMPARE(FForm->findChildren<THelpForm *>().size(), 1);
 
     // Closed, it goes; the next F1 makes a new one.
     Help->close();
-    QTRY_VERIFY(!FForm->HelpForm());
-    FForm->ContentsAction->trigger();
-    QVERIFY(FForm->HelpForm());
+    QTRY_VERIFY(!FForm->findChild<THelpForm *>());
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QVERIFY(FForm->findChild<THelpForm *>());
 }
 
 void TestHelp::AnotherLanguageStartsAFreshHistory()
 {
     MakeForm(QStringLiteral("English"));
-    FForm->ContentsAction->trigger();
-    THelpForm *Help = FForm->HelpForm();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    THelpForm *Help = FForm->findChild<THelpForm *>();
     emit Help->Browser->anchorClicked(Help->Browser->source().resolved(QUrl(QStringLiteral("formats.htm"))));
     QVERIFY(Help->BackAction->isEnabled());
 
-    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
-    FForm->ContentsAction->trigger();
-    QCOMPARE(FForm->HelpForm(), Help);
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QCOMPARE(FForm->findChild<THelpForm *>(), Help);
     QCOMPARE(Help->Browser->source(),
              QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/rendolia_ru/index.htm")));
     QVERIFY(!Help->BackAction->isEnabled());
@@ -222,8 +222,8 @@ void TestHelp::MissingHelpShowsNothing()
     } else if (Damage == u"english") {
         QDir(Help + QStringLiteral("rendolia_ru")).removeRecursively();
     }
-    FForm->ContentsAction->trigger();
-    QVERIFY(!FForm->HelpForm());
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QVERIFY(!FForm->findChild<THelpForm *>());
     QVERIFY(FForm->findChildren<THelpForm *>().isEmpty());
     // Errors and messages: none (cleanup checks).
 }

@@ -499,16 +499,16 @@ void TestInstall::ConversionThroughTheInstalledFront()
     Options.CodePage = TCodePage::Windows1252;
     Options.Desktop = Desktop;
     TMainForm Form(Options);
-    QCOMPARE(Form.SourceFileNameLabel->text(), ShippedText("English", "12011"));
+    QCOMPARE(Find<QLabel>(Form, "SourceFileNameLabel")->text(), ShippedText("English", "12011"));
 
     QTemporaryDir Work;
     const QString Source = Work.filePath(AwkwardName);
     QVERIFY(MakeClip(Source, 2));
-    emit Form.SourceFilenameEdit->OnDropFile(Source, QPoint());
-    QCOMPARE(Form.SourceFilenameEdit->text(), Source);
-    Form.ConvertBitBtn->click();
-    QCOMPARE(Form.InfoLabel->text(), Form.Message(MsgConverted));
-    QCOMPARE(StreamKinds(Form.OutVideoFileBEdit->text()), (QStringList{"audio", "video"}));
+    DropSource(Form, Source);
+    QCOMPARE(Find<TssDropFileEdit>(Form, "SourceFilenameEdit")->text(), Source);
+    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(Form, "InfoLabel")->text(), Form.Message(MsgConverted));
+    QCOMPARE(StreamKinds(Find<TssDropFileEdit>(Form, "OutVideoFileBEdit")->text()), (QStringList{"audio", "video"}));
     QVERIFY2(Desktop->Errors.isEmpty(), qPrintable(Desktop->Errors.join(u'\n')));
 }
 

@@ -270,9 +270,9 @@ void TestSettings::UnwritableFileShowsNoErrors()
     QFile::setPermissions(FSandbox->ConfigFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
     auto Form = MakeForm(Folder, Desktop);
-    QCOMPARE(Form->QualityTrackBar->value(), 3);
-    QCOMPARE(Form->OutSizeComboBox->currentText(), QStringLiteral("640x480"));
-    Form->QualityTrackBar->setValue(5);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480"));
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(5);
     QVERIFY(Form->close());
     QCOMPARE(Desktop->Errors, QStringList());
     QCOMPARE(ReadAll(FSandbox->ConfigFile()), Before);

@@ -1,7 +1,6 @@
 // Shell jobs with the desktop's real services: the freedesktop opener with a recorder
 // registered as the default application in a temporary desktop, and stand-ins for the
 // file manager and the portal on a private session bus.
-#include "AboutForm.h"
 #include "DropFileEdit.h"
 #include "WindowFixture.h"
 
@@ -188,8 +187,9 @@ QString TestShell::FileIn(const QString &RelativePath)
 
 void TestShell::SetOutput(const QString &Path)
 {
-    FForm->OutVideoFileBEdit->setText(Path);
-    FForm->EnableOutputControls(true);
+    // Typed, and then the box is left.
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(Path);
+    Leave(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"));
 }
 
 bool TestShell::RegisterStandIn(QObject *StandIn, const QString &Service, const QString &Path)
@@ -216,34 +216,35 @@ void TestShell::OpenFileButtonHandsThePathToTheDefaultApplication()
     QFETCH(QString, Name);
     const QString Path = FileIn(Name);
     SetOutput(Path);
-    QVERIFY(FForm->OpenFileBitBtn->isEnabled());
-    FForm->OpenFileBitBtn->click();
+    QVERIFY(Find<QToolButton>(*FForm, "OpenFileBitBtn")->isEnabled());
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Path}, 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
 
 void TestShell::HomePageAndEmailReachTheDefaultApplication()
 {
-    FForm->HomePageAction->trigger();
+    Find<QAction>(*FForm, "HomePageAction")->trigger();
     const QString Home = QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS);
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Home}, 20000);
 
     // The About window's two links run the main window's commands.
-    TAboutForm About(FForm.get());
-    About.show();
-    QTest::mouseClick(About.EmailLabel, Qt::LeftButton);
+    WithAboutWindow(*FForm, [](QDialog &About) {
+        QTest::mouseClick(Find<QLabel>(About, "EmailLabel"), Qt::LeftButton);
+    });
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(),
                               (QStringList{Home, QStringLiteral("mailto:support@rendolia.com")}), 20000);
 
     // The home page follows the language.
-    QAction *Russian = LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"));
+    QAction *Russian = LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"));
     QVERIFY(Russian);
     Russian->trigger();
-    About.close();
-    TAboutForm RussianAbout(FForm.get());
-    RussianAbout.show();
-    QCOMPARE(RussianAbout.HomePageLabel->text(), Home + QStringLiteral("/ru/"));
-    QTest::mouseClick(RussianAbout.HomePageLabel, Qt::LeftButton);
+    QString Shown;
+    WithAboutWindow(*FForm, [&Shown](QDialog &About) {
+        Shown = Find<QLabel>(About, "HomePageLabel")->text();
+        QTest::mouseClick(Find<QLabel>(About, "HomePageLabel"), Qt::LeftButton);
+    });
+    QCOMPARE(Shown, Home + QStringLiteral("/ru/"));
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received().value(2), Home + QStringLiteral("/ru/"), 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
@@ -261,8 +262,8 @@ void TestShell::ShowButtonSendsShowItems()
                             QStringLiteral("/org/freedesktop/FileManager1")));
     const QString Path = FileIn(Name);
     SetOutput(Path);
-    QVERIFY(FForm->OpenFolderBitBtn->isEnabled());
-    FForm->OpenFolderBitBtn->click();
+    QVERIFY(Find<QToolButton>(*FForm, "OpenFolderBitBtn")->isEnabled());
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FileManager.Uris.size(), 1, 20000);
     const QString Uri = FileManager.Uris.first();
     QVERIFY2(Uri.startsWith(u"file:///"), qPrintable(Uri));
@@ -276,12 +277,12 @@ void TestShell::ShowButtonOpensTheFolderWithoutAFileManager()
     const QString Path = FileIn(QStringLiteral("my videos/клип.mp4"));
     const QString Folder = QFileInfo(Path).absolutePath();
     SetOutput(Path);
-    FForm->OpenFolderBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Folder}, 20000);
 
     // The file deleted after the conversion: its folder opens all the same.
     QVERIFY(QFile::remove(Path));
-    FForm->OpenFolderBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), (QStringList{Folder, Folder}), 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
@@ -294,7 +295,7 @@ void TestShell::NoApplicationOffersTheChooser()
     const QString Path = Touch(FFiles->path() + QStringLiteral("/no type's \"file\".rendolia-none"),
                                QByteArray("\x01\x02\x03\x00\xff", 5));
     SetOutput(Path);
-    FForm->OpenFileBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(Portal.Files, QStringList{Path}, 20000);
     QCOMPARE(Portal.Asked, QList<bool>{true});
     QVERIFY(FDesktop->Messages.isEmpty());
@@ -306,7 +307,7 @@ void TestShell::NoApplicationAndNoPortalSaysSo()
     const QString Path = Touch(FFiles->path() + QStringLiteral("/plain data.rendolia-none"),
                                QByteArray("\x01\x02\x03\x00\xff", 5));
     SetOutput(Path);
-    FForm->OpenFileBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 1, 20000);
     QVERIFY(FDesktop->Messages.first().contains(Path));
     QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));

@@ -128,7 +128,7 @@ void TestShippedData::AccessKeysDifferWithinAMenu()
     test::TFolderSandbox Folder(Languages);
     auto Desktop = std::make_shared<test::TRecordingDesktop>();
     auto Form = test::MakeForm(Folder, Desktop);
-    test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
+    test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), Name)->trigger();
     QCOMPARE(Form->LanguageName(), Name);
     CheckMenu(QStringLiteral("menu bar"), Form->menuBar()->actions());
     QVERIFY(Desktop->Errors.isEmpty());

@@ -59,14 +59,14 @@ void TestTermination::SignalDuringRealConversion()
     FFolder->UseRealConverter();
     const QString Source = FFolder->File(QStringLiteral("long clip.avi"));
     QVERIFY(MakeClip(Source, 120));
-    emit FForm->SourceFilenameEdit->OnDropFile(Source, QPoint());
-    const QString Output = FForm->OutVideoFileBEdit->text();
+    DropSource(*FForm, Source);
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     bool Running = false;
     QTimer::singleShot(1500, FForm.get(), [&] {
         Running = QFile::exists(Output) && ProcessRunsWith(Output);
         ::raise(SIGTERM);
     });
-    FForm->ConvertBitBtn->click();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QVERIFY2(Running, "the conversion had ended before the signal came");
     QVERIFY(!QFile::exists(Output));
     QVERIFY(!ProcessRunsWith(Output));
@@ -76,7 +76,7 @@ void TestTermination::SignalDuringRealConversion()
 void TestTermination::SignalWhileIdle()
 {
     FForm->show();
-    FForm->OutFormatComboBox->setCurrentIndex(2);
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(2);
     QTimer::singleShot(0, FForm.get(), [] { ::raise(SIGHUP); });
     QCOMPARE(QCoreApplication::exec(), 128 + SIGHUP);
     // Closed as the user would close it: the choices are kept.

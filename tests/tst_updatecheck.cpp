@@ -7,6 +7,7 @@
 #include "UpdateSchedule.h"
 #include "WindowFixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -102,9 +103,9 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
 
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 1);
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     // Only the first check of a run carries the count.
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
@@ -116,13 +117,13 @@ void TestUpdateCheck::CountingEndsWithTheFirstOffer()
 {
     FServer->Response = Answer("0.1.1.11");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 1);
     QCOMPARE(FSettings->Value(Stored::CountingEnded), QStringLiteral("1"));
     FForm.reset();
 
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=1 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
     QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
@@ -157,8 +158,8 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     FServer->Response = Answer("0.2.0.0");
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 1; printf video > \"$last\"");
     FForm = Start();
-    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi")), "source"), QPoint());
-    FForm->ConvertBitBtn->click();
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     // The answer came during the run; the offer follows the run.
     QCOMPARE(RequestLines(), QStringList{"GET /download/update.php?i=1 HTTP/1.1"});
     QCOMPARE(FDesktop->Questions.size(), 1);
@@ -166,8 +167,8 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
 
     // At most one automatic check in a run.
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("second.mp4")));
-    FForm->ConvertBitBtn->click();
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("second.mp4")));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FServer->Requests.size(), 1);
     QCOMPARE(FDesktop->Questions.size(), 1);
 }
@@ -176,7 +177,7 @@ void TestUpdateCheck::ManualCheckWithoutAnswer()
 {
     FServer->Response = TTestHttpServer::Reply("oops", "text/plain", "500 Internal Server Error");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
     QVERIFY(!FSettings->Has(Stored::LastCheckDay));
     QVERIFY(FDesktop->Questions.isEmpty());
@@ -187,7 +188,7 @@ void TestUpdateCheck::ManualCheckFindsNothingNewer()
 {
     FServer->Response = Answer("0.1.1.11");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoNewerVersion)});
     QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
     QVERIFY(FDesktop->Questions.isEmpty());
@@ -197,7 +198,7 @@ void TestUpdateCheck::ManualCheckFindsANewerVersion()
 {
     FServer->Response = Answer("0.2.0.0");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     QCOMPARE(FDesktop->Questions.first(),
              UpdatePrompt(FForm->Message(MsgUpdateOffer), QStringLiteral("0.2.0.0"), QStringLiteral("Faster"),
@@ -241,7 +242,7 @@ void TestUpdateCheck::AcceptedOffer()
     FServer->Response = Answer("0.2.0.0", SafeUrl);
     FDesktop->AnswerYes = true;
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     if (Expected == u"browser") {
         QVERIFY(FDesktop->Started.isEmpty());
@@ -258,9 +259,13 @@ void TestUpdateCheck::DeclinedOfferIsNotRepeated()
 {
     FServer->Response = Answer("0.2.0.0");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
-    FForm->OfferUpdate(); // as the end of a conversion would
+    // The end of a conversion makes the offer step run again.
+    FFolder->SetConverter("exit 1");
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Opened.isEmpty());
     QVERIFY(FDesktop->Started.isEmpty());
@@ -286,7 +291,7 @@ void TestUpdateCheck::UnsafeAddressOpensNothing()
     FServer->Response = Answer("0.2.0.0", Url);
     FDesktop->AnswerYes = true;
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Opened.isEmpty());
     QVERIFY(FDesktop->Started.isEmpty());

@@ -82,6 +82,10 @@ private:
     std::unique_ptr<TSoundCue> FSound; // made at the first cue
 };
 
+// Opens a file, folder or address with its application through the desktop; with
+// Parameters, File is a program started with them as its arguments.
+void ShellOpen(IDesktop &Desktop, QWidget *Parent, const QString &File, const QStringList &Parameters = {});
+
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
 

@@ -101,6 +101,14 @@ QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
     return Style->standardIcon(Glyph);
 }
 
+// A control, menu or action under its name, for whoever looks on.
+template <typename T>
+T *Named(T *Object, const char *Name)
+{
+    Object->setObjectName(QLatin1String(Name));
+    return Object;
+}
+
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
     auto *Button = new QToolButton(Parent);
@@ -141,20 +149,21 @@ void TMainForm::CreateControls()
     setCentralWidget(Central);
     Central->setMinimumSize(477, 222);
 
-    SourceFileNameLabel = new TElidedLabel(Central);
-    SourceFilenameEdit = new TssDropFileEdit(Central);
+    SourceFileNameLabel = Named(new TElidedLabel(Central), "SourceFileNameLabel");
+    SourceFilenameEdit = Named(new TssDropFileEdit(Central), "SourceFilenameEdit");
     SourceFilenameEdit->SetAcceptFile(true);
     SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
-    OpenBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn = Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central),
+                       "OpenBitBtn");
     OpenBitBtn->setAutoDefault(true);
 
-    OutGroupBox = new QGroupBox(Central);
-    OutFormatLabel = new TElidedLabel(OutGroupBox);
-    OutFormatComboBox = new QComboBox(OutGroupBox);
+    OutGroupBox = Named(new QGroupBox(Central), "OutGroupBox");
+    OutFormatLabel = Named(new TElidedLabel(OutGroupBox), "OutFormatLabel");
+    OutFormatComboBox = Named(new QComboBox(OutGroupBox), "OutFormatComboBox");
     OutFormatComboBox->addItems(FormatItems);
     OutFormatComboBox->setCurrentIndex(0);
-    OutSizeLabel = new TElidedLabel(OutGroupBox);
-    OutSizeComboBox = new QComboBox(OutGroupBox);
+    OutSizeLabel = Named(new TElidedLabel(OutGroupBox), "OutSizeLabel");
+    OutSizeComboBox = Named(new QComboBox(OutGroupBox), "OutSizeComboBox");
     OutSizeComboBox->setEditable(true);
     OutSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     OutSizeComboBox->addItems(SizeItems);
@@ -162,35 +171,38 @@ void TMainForm::CreateControls()
     OutSizeComboBox->setMinimumContentsLength(14);
     // As wide as fourteen letters, whatever the first entry's text.
     OutSizeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QualityLabel = new TElidedLabel(OutGroupBox);
-    LowQLabel = new TElidedLabel(OutGroupBox);
-    HiQLabel = new TElidedLabel(OutGroupBox);
-    QualityTrackBar = new QSlider(Qt::Horizontal, OutGroupBox);
+    QualityLabel = Named(new TElidedLabel(OutGroupBox), "QualityLabel");
+    LowQLabel = Named(new TElidedLabel(OutGroupBox), "LowQLabel");
+    HiQLabel = Named(new TElidedLabel(OutGroupBox), "HiQLabel");
+    QualityTrackBar = Named(new QSlider(Qt::Horizontal, OutGroupBox), "QualityTrackBar");
     QualityTrackBar->setRange(MinQuality, MaxQuality);
     QualityTrackBar->setPageStep(1);
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
     QualityTrackBar->setValue(Stored::OutQuality.Default);
-    OutFileLabel = new TElidedLabel(OutGroupBox);
-    OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
+    OutFileLabel = Named(new TElidedLabel(OutGroupBox), "OutFileLabel");
+    OpenOutSpeedButton = Named(MakeSpeedButton(OutGroupBox, QIcon()), "OpenOutSpeedButton");
     OpenOutSpeedButton->setText(QStringLiteral("..."));
-    OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
+    OutVideoFileBEdit = Named(new TssDropFileEdit(OutGroupBox), "OutVideoFileBEdit");
     OutVideoFileBEdit->SetAcceptFile(false);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_FileIcon));
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_DirOpenIcon));
+    OpenFileBitBtn = Named(MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_FileIcon)), "OpenFileBitBtn");
+    OpenFolderBitBtn =
+        Named(MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_DirOpenIcon)), "OpenFolderBitBtn");
     for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
         Flat->setAutoRaise(true);
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn =
+        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central), "ConvertBitBtn");
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn =
+        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central), "StopConvBitBtn");
     StopConvBitBtn->setAutoDefault(true);
-    InfoLabel = new TElidedLabel(Central);
+    InfoLabel = Named(new TElidedLabel(Central), "InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
-    ProgressBar = new QProgressBar(Central);
+    ProgressBar = Named(new QProgressBar(Central), "ProgressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
@@ -287,28 +299,28 @@ void TMainForm::FixSize()
 
 void TMainForm::CreateMenus()
 {
-    N1 = menuBar()->addMenu(QString());
-    OpenSourceAction = N1->addAction(QString());
+    N1 = Named(menuBar()->addMenu(QString()), "N1");
+    OpenSourceAction = Named(N1->addAction(QString()), "OpenSourceAction");
     N1->addSeparator();
-    ExitAction = N1->addAction(QString());
+    ExitAction = Named(N1->addAction(QString()), "ExitAction");
 
-    ViewMenuItem = menuBar()->addMenu(QString());
-    LanguageMenuItem = ViewMenuItem->addMenu(QStringLiteral("Language"));
-    SoundAction = ViewMenuItem->addAction(QString());
+    ViewMenuItem = Named(menuBar()->addMenu(QString()), "ViewMenuItem");
+    LanguageMenuItem = Named(ViewMenuItem->addMenu(QStringLiteral("Language")), "LanguageMenuItem");
+    SoundAction = Named(ViewMenuItem->addAction(QString()), "SoundAction");
     SoundAction->setCheckable(true);
 
-    N2 = menuBar()->addMenu(QString());
-    ContentsAction = N2->addAction(QString());
+    N2 = Named(menuBar()->addMenu(QString()), "N2");
+    ContentsAction = Named(N2->addAction(QString()), "ContentsAction");
     ContentsAction->setShortcut(QKeySequence(Qt::Key_F1));
     ContentsAction->setShortcutContext(Qt::ApplicationShortcut);
-    HomePageAction = N2->addAction(QString());
+    HomePageAction = Named(N2->addAction(QString()), "HomePageAction");
     N2->addSeparator();
-    CheckUpdateAction = N2->addAction(QString());
+    CheckUpdateAction = Named(N2->addAction(QString()), "CheckUpdateAction");
     N2->addSeparator();
-    AboutAction = N2->addAction(QString());
+    AboutAction = Named(N2->addAction(QString()), "AboutAction");
 
     // Run from the About window's e-mail link only.
-    EmailAction = new QAction(this);
+    EmailAction = Named(new QAction(this), "EmailAction");
 }
 
 void TMainForm::Guarded(const std::function<void()> &Handler)
