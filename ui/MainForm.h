@@ -48,6 +48,8 @@ struct TStartOptions {
     QString SiteRoot = QString::fromUtf8(rendolia::SiteRoot);          // the product's web site
 };
 
+// The main window. Its controls, menus and actions carry their names as object
+// names, so that whoever looks on (screen readers, tests) finds them by name.
 class TMainForm final : public QMainWindow, private IRunnerHost {
     Q_OBJECT
 public:
@@ -56,6 +58,30 @@ public:
     TMainForm(const TMainForm &) = delete;
     TMainForm &operator=(const TMainForm &) = delete;
 
+    // SIGTERM, SIGINT or SIGHUP reached the program.
+    void TerminationRequested(int Signal);
+
+    // What the window holds, read only.
+    QString Message(TMessageKey Key) const { return FMessages.value(Key); }
+    bool SoundEnabled() const { return FSoundEnabled; }
+    const QString &LanguageName() const { return FLanguageName; }
+    const QString &HelpFile() const { return FHelpFile; }
+    const QString &HomePageUrl() const { return FHomePageUrl; }
+    const QString &UpdateUrl() const { return FUpdateUrl; }
+    bool AutoCheckDue() const { return FAutoCheckDue; }
+
+    static const QString SourceDialogFilter;
+    static const QString OutputDialogFilter;
+    // Whether the source file dialog offers such a file: only those may be dropped.
+    static bool SourceDialogOffers(const QString &FileName);
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
     // Conversion.
     int RunAndWait(const TCommandLine &Command);
     QString ParseFrameSize(const QString &Text) const;
@@ -66,12 +92,9 @@ public:
     void UpdateCaption();
     void ShowInfo(const QString &Text);
     static qint64 FileSize64(const QString &Path);
-    // Whether the source file dialog offers such a file: only those may be dropped.
-    static bool SourceDialogOffers(const QString &FileName);
 
     // Texts and languages.
     void ApplyLanguage();
-    QString Message(TMessageKey Key) const { return FMessages.value(Key); }
     void ListLanguages(QStringList *List) const;
     QString DefaultLanguageName() const;
     void CheckCurrentLanguageItem();
@@ -91,8 +114,6 @@ public:
     void ExitActionExecute();
     void SoundActionExecute();
     void InfoLabelClick();
-    // SIGTERM, SIGINT or SIGHUP reached the program.
-    void TerminationRequested(int Signal);
 
     // Shell jobs. ShellOpen opens a file, folder or address with its application; with
     // Parameters, File is a program started with them as its arguments.
@@ -105,7 +126,6 @@ public:
     void HomePageActionExecute();
     void EmailActionExecute();
     void AboutActionExecute();
-    THelpForm *HelpForm() const;
 
     // Update checks: the automatic one with the first conversion once due, the
     // manual one from the Help menu, and the offer of a newer version.
@@ -113,9 +133,38 @@ public:
     void CheckUpdateActionExecute();
     void UpdateCheckDone();
     void OfferUpdate();
-    bool AutoCheckDue() const { return FAutoCheckDue; }
 
-    // Controls, named as the rest of the program and the tests know them.
+    void CreateControls();
+    void CreateMenus();
+    void FixSize();
+    void ConnectHandlers();
+    void FormCreate(const TStartOptions &Options);
+    void FormClose();
+    void CreateLanguage(const TStartOptions &Options);
+    // Both from the one listing of the language folder made at start-up.
+    QString DefaultLanguageName(const QStringList &Languages) const;
+    void BuildLanguageMenu(const QStringList &Languages);
+    void RestoreChoices();
+    bool FirstSizeItemSelected() const;
+    QString LanguageFile(const QString &Name) const;
+    void PlayCue(const QString &Name);
+    // After a failed run: the converter's reason as the status line's tool tip,
+    // and its log a click away.
+    void OfferFailureLog(const QString &LogPath);
+    void CreateUpdateChecker();
+    void DecideAutoCheck();
+
+    // Runs a handler so that no error crosses Qt's event dispatch: it is shown.
+    void Guarded(const std::function<void()> &Handler);
+    template <typename Sender, typename Signal>
+    void Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)());
+
+    // IRunnerHost
+    int ProgressPosition() const override;
+    void SetProgressPosition(int Position) override;
+    bool TakeStopRequest() override;
+
+    // Controls, menus and actions.
     QLabel *SourceFileNameLabel = nullptr;
     TssDropFileEdit *SourceFilenameEdit = nullptr;
     QPushButton *OpenBitBtn = nullptr;
@@ -150,53 +199,6 @@ public:
     QAction *CheckUpdateAction = nullptr;
     QAction *AboutAction = nullptr;
     QAction *EmailAction = nullptr;
-
-    static const QString SourceDialogFilter;
-    static const QString OutputDialogFilter;
-
-    bool SoundEnabled() const { return FSoundEnabled; }
-    const QString &LanguageName() const { return FLanguageName; }
-    const QString &HelpFile() const { return FHelpFile; }
-    const QString &HomePageUrl() const { return FHomePageUrl; }
-    const QString &UpdateUrl() const { return FUpdateUrl; }
-    const QString &SourceDialogTitle() const { return FSourceDialogTitle; }
-
-protected:
-    void closeEvent(QCloseEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void paintEvent(QPaintEvent *Event) override;
-
-private:
-    void CreateControls();
-    void CreateMenus();
-    void FixSize();
-    void ConnectHandlers();
-    void FormCreate(const TStartOptions &Options);
-    void FormClose();
-    void CreateLanguage(const TStartOptions &Options);
-    // Both from the one listing of the language folder made at start-up.
-    QString DefaultLanguageName(const QStringList &Languages) const;
-    void BuildLanguageMenu(const QStringList &Languages);
-    void RestoreChoices();
-    bool FirstSizeItemSelected() const;
-    QString LanguageFile(const QString &Name) const;
-    void PlayCue(const QString &Name);
-    // After a failed run: the converter's reason as the status line's tool tip,
-    // and its log a click away.
-    void OfferFailureLog(const QString &LogPath);
-    void CreateUpdateChecker();
-    void DecideAutoCheck();
-
-    // Runs a handler so that no error crosses Qt's event dispatch: it is shown.
-    void Guarded(const std::function<void()> &Handler);
-    template <typename Sender, typename Signal>
-    void Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)());
-
-    // IRunnerHost
-    int ProgressPosition() const override;
-    void SetProgressPosition(int Position) override;
-    bool TakeStopRequest() override;
 
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;

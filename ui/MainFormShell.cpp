@@ -33,11 +33,6 @@ void TMainForm::ShowHelpTopic(const QString &Topic, QWidget *CallerWindow)
     FHelpForm->ShowPage(Page);
 }
 
-THelpForm *TMainForm::HelpForm() const
-{
-    return FHelpForm;
-}
-
 void TMainForm::OpenFileBitBtnClick()
 {
     ShellOpen(OutVideoFileBEdit->text());
