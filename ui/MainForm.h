@@ -137,6 +137,10 @@ private:
     void CreateControls();
     void CreateMenus();
     void FixSize();
+    // The captions of the controls, menus and actions, from one table: the
+    // design captions that the window's size is made for, the language's, or none.
+    enum class TCaptionText { Design, Language, None };
+    void SetCaptions(TCaptionText Text);
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
     void FormClose();
