@@ -4,6 +4,7 @@
 //   bench_soundcue [cues] [wave file]
 // Run it with the audio server a user has (e.g. PulseAudio) to measure what
 // opening the audio device costs; without one it measures the module alone.
+#include "ProgramFolder.h"
 #include "SoundCue.h"
 
 #include <QApplication>
@@ -54,10 +55,10 @@ int main(int argc, char *argv[])
 {
     QApplication Application(argc, argv);
     const int Cues = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const QString Wave = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                  : QStringLiteral(RENDOLIA_PROGRAM_DIR "Sounds/converted.wav");
+    const rendolia::TProgramFolder Folder(QStringLiteral(RENDOLIA_PROGRAM_DIR));
+    const QString Wave = argc > 2 ? QString::fromLocal8Bit(argv[2]) : Folder.SoundFile(QStringLiteral("converted.wav"));
     int Beeps = 0;
-    rendolia::TSoundCue Sound(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_sound.so"), [&Beeps] { ++Beeps; });
+    rendolia::TSoundCue Sound(Folder.SoundModule(), [&Beeps] { ++Beeps; });
 
     // Idle spans between the cues show what the machine itself costs the thread.
     const int SpanMs = 1500; // the cue itself lasts about a second

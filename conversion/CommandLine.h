@@ -27,7 +27,6 @@ struct TCommandLine {
 
 inline constexpr int MinQuality = 0;
 inline constexpr int MaxQuality = 10;
-inline constexpr int DefaultQuality = 8;
 
 using TQualityTable = std::array<int, MaxQuality + 1>;
 extern const TQualityTable QScaleTable;

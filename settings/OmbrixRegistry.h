@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredValues.h"
+
 #include <QList>
 #include <QString>
 
@@ -18,12 +20,16 @@ public:
     // The value, or empty text when the key or the value is missing or the
     // file is no regular file. A value of another type raises TRendoliaError "Invalid data type for '<Name>'".
     QString ReadValue(const QString &Name) const;
+    // A value of the program's table, as text or as its number.
+    QString ReadValue(const TSetting &Setting) const { return ReadValue(Setting.Key()); }
+    int ReadNumber(const TSetting &Setting) const { return NumberOf(ReadValue(Setting), Setting); }
 
     // Stores the value, creating the key when needed. False when the key can
     // neither be opened nor created (a file or folder the user cannot write, a
     // name that is no regular file); a store that fails after that (a full
     // disk) raises TRendoliaError "Failed to set data for '<Name>'".
     bool WriteValue(const QString &Name, const QString &Value);
+    bool WriteValue(const TSetting &Setting, const QString &Value) { return WriteValue(Setting.Key(), Value); }
     // Stores the values in one write, or none when each is stored as it is
     // already; the answers and errors of WriteValue, for the first value changed.
     bool WriteValues(const QList<std::pair<QString, QString>> &Values);

@@ -3,14 +3,22 @@
 // What the window tests share: a program folder of their own, settings in a
 // folder of their own, and a desktop that records instead of showing.
 #include "Desktop.h"
+#include "DropFileEdit.h"
 #include "MainForm.h"
+#include "StoredValues.h"
 #include "TestTools.h"
 #include "UpdateSchedule.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 namespace rendolia::test {
 
@@ -78,10 +86,10 @@ public:
     void ShowTaskbarProgress(int Percent) override { TaskbarProgress << Percent; }
 };
 
-// A program folder: the given shipped language files, and a converter if asked.
-class TProgramFolder {
+// A program folder of the test's own: the given shipped language files, and a converter if asked.
+class TFolderSandbox {
 public:
-    explicit TProgramFolder(const QStringList &Languages = {QStringLiteral("English"), QStringLiteral("Russian")})
+    explicit TFolderSandbox(const QStringList &Languages = {QStringLiteral("English"), QStringLiteral("Russian")})
     {
         QDir().mkpath(LanguagesDir());
         for (const QString &Name : Languages)
@@ -125,21 +133,24 @@ public:
     {
         return FDir.path() + QStringLiteral("/Ombrix/") + Product + QStringLiteral(".conf");
     }
-    QString Value(const QString &Name) const
+    QString Value(const TSetting &Setting) const
     {
-        return QSettings(ConfigFile(), QSettings::IniFormat).value(Name).toString();
+        return QSettings(ConfigFile(), QSettings::IniFormat).value(Setting.Key()).toString();
     }
-    bool Has(const QString &Name) const { return QSettings(ConfigFile(), QSettings::IniFormat).contains(Name); }
-    void Set(const QString &Name, const QVariant &Value) const
+    bool Has(const TSetting &Setting) const
+    {
+        return QSettings(ConfigFile(), QSettings::IniFormat).contains(Setting.Key());
+    }
+    void Set(const TSetting &Setting, const QVariant &Value) const
     {
         QSettings Store(ConfigFile(), QSettings::IniFormat);
-        Store.setValue(Name, Value);
+        Store.setValue(Setting.Key(), Value);
     }
     QString Path() const { return FDir.path(); }
     // A check was made today, so a conversion starts no automatic update check.
     void NoUpdateCheckDue() const
     {
-        Set(QStringLiteral("LastFUDate"), QString::number(DayNumber(QDate::currentDate())));
+        Set(Stored::LastCheckDay, QString::number(DayNumber(QDate::currentDate())));
     }
 
 private:
@@ -152,11 +163,11 @@ inline TSystemLocale EnglishUs()
     return TSystemLocale{QStringLiteral("English"), std::nullopt};
 }
 
-inline TStartOptions FormOptions(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+inline TStartOptions FormOptions(const TFolderSandbox &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                  const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs())
 {
     TStartOptions Options;
-    Options.ProgramDir = Folder.Path();
+    Options.Folder = TProgramFolder(Folder.Path());
     Options.SourceArgument = Argument;
     Options.Locale = Locale;
     Options.CodePage = TCodePage::Windows1252;
@@ -164,11 +175,71 @@ inline TStartOptions FormOptions(const TProgramFolder &Folder, const std::shared
     return Options;
 }
 
-inline std::unique_ptr<TMainForm> MakeForm(const TProgramFolder &Folder, const std::shared_ptr<IDesktop> &Desktop,
+inline std::unique_ptr<TMainForm> MakeForm(const TFolderSandbox &Folder, const std::shared_ptr<IDesktop> &Desktop,
                                            const QString &Argument = QString(),
                                            const TSystemLocale &Locale = EnglishUs())
 {
     return std::make_unique<TMainForm>(FormOptions(Folder, Desktop, Argument, Locale));
+}
+
+// A control, menu or action of a window, found as the user knows it: by its
+// name. A name the window does not have ends the test run.
+template <typename T = QWidget>
+T *Find(const QObject &Window, const char *Name)
+{
+    T *Found = Window.findChild<T *>(QLatin1String(Name));
+    if (!Found)
+        qFatal("%s has no %s named %s", Window.metaObject()->className(), T::staticMetaObject.className(), Name);
+    return Found;
+}
+
+// A file dropped onto the source box from a file manager.
+inline void DropSource(QWidget &Form, const QString &Path)
+{
+    emit Find<TssDropFileEdit>(Form, "SourceFilenameEdit")->OnDropFile(Path, QPoint());
+}
+
+// The focus leaves a box, as a Tab or a click elsewhere takes it.
+inline void Leave(QWidget *Box)
+{
+    QFocusEvent Left(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(Box, &Left);
+}
+
+// Opens the About window as Help > About does, hands it to Inspect while it is
+// open, and closes it again; returns once it has closed.
+inline void WithAboutWindow(QWidget &Form, const std::function<void(QDialog &)> &Inspect)
+{
+    QTimer::singleShot(0, &Form, [Inspect] {
+        QWidget *Modal = QApplication::activeModalWidget();
+        auto *About = qobject_cast<QDialog *>(Modal);
+        if (About && About->objectName() == u"AboutForm")
+            Inspect(*About);
+        if (Modal)
+            Modal->close();
+    });
+    Find<QAction>(Form, "AboutAction")->trigger();
+}
+
+// Presses Convert with a converter that only notes its arguments and fails:
+// the arguments the window gives the converter now; none when no run started.
+inline QStringList ArgumentsOfARun(QWidget &Form, const TFolderSandbox &Folder)
+{
+    const QString Noted = Folder.File(QStringLiteral("arguments.txt"));
+    QFile::remove(Noted);
+    Folder.SetConverter("printf '%s\\n' \"$@\" > '" + QFile::encodeName(Noted) + "'; exit 1");
+    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    QFile File(Noted);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The frame size among a run's arguments: the word after "-s"; empty without one.
+inline QString SizeArgument(const QStringList &Arguments)
+{
+    const qsizetype Option = Arguments.indexOf(QStringLiteral("-s"));
+    return Option < 0 ? QString() : Arguments.value(Option + 1);
 }
 
 // The Language menu's item for a language name.

@@ -22,24 +22,30 @@ private slots:
     void EscapeCloses_data();
     void EscapeCloses();
     void CaptionBoldWhileFocused();
+    void LinksRunTheirCommands();
     void AboutCommandShowsItModallyAndFreesIt();
+    void AboutCommandLinksTheWindowsAddresses();
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
     std::unique_ptr<TAboutForm> FAbout;
+    int FHomePageRuns = 0;
+    int FEmailRuns = 0;
 };
 
 void TestAbout::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
     FForm->show();
-    FAbout = std::make_unique<TAboutForm>(FForm.get());
+    FAbout = std::make_unique<TAboutForm>(
+        FForm.get(), TAboutLinks{QStringLiteral("http://home.example"), QStringLiteral("help@example.org"),
+                                 [this] { ++FHomePageRuns; }, [this] { ++FEmailRuns; }});
 }
 
 void TestAbout::cleanup()
@@ -54,9 +60,8 @@ void TestAbout::Texts()
     QCOMPARE(FAbout->windowTitle(), QStringLiteral("About..."));
     QCOMPARE(FAbout->TitleLabel->text(), QStringLiteral("Rendolia"));
     QCOMPARE(FAbout->VerLabel->text(), QStringLiteral("ver. 0.1.1.11"));
-    QCOMPARE(FAbout->HomePageLabel->text(), QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS));
-    QCOMPARE(FAbout->HomePageLabel->text(), FForm->HomePageUrl());
-    QCOMPARE(FAbout->EmailLabel->text(), QStringLiteral("support@rendolia.com"));
+    QCOMPARE(FAbout->HomePageLabel->text(), QStringLiteral("http://home.example"));
+    QCOMPARE(FAbout->EmailLabel->text(), QStringLiteral("help@example.org"));
     QCOMPARE(FAbout->OkBitBtn->text(), QStringLiteral("Ok"));
     QVERIFY(!FAbout->CopyrightLabel->text().isEmpty());
     QVERIFY(!FAbout->CopyrightLabel->text().contains(u'\n'));
@@ -74,10 +79,6 @@ void TestAbout::Texts()
     QCOMPARE(Lines[8], QStringLiteral("This software uses libraries from the FFmpeg project under the LGPLv2.1"));
     QVERIFY(FAbout->AuthorsMemo->isReadOnly());
 
-    // The home page link follows the language of the main window.
-    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
-    TAboutForm Russian(FForm.get());
-    QCOMPARE(Russian.HomePageLabel->text(), QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS "/ru/"));
 }
 
 void TestAbout::Layout()
@@ -146,6 +147,20 @@ void TestAbout::CaptionBoldWhileFocused()
     QVERIFY(FAbout->OkBitBtn->font().bold());
 }
 
+void TestAbout::LinksRunTheirCommands()
+{
+    FAbout->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FAbout.get()));
+    QTest::mouseClick(FAbout->HomePageLabel, Qt::LeftButton);
+    QCOMPARE(FHomePageRuns, 1);
+    QCOMPARE(FEmailRuns, 0);
+    QTest::mouseClick(FAbout->EmailLabel, Qt::LeftButton);
+    QCOMPARE(FEmailRuns, 1);
+    QTest::mouseClick(FAbout->EmailLabel, Qt::RightButton);
+    QTest::mouseClick(FAbout->VerLabel, Qt::LeftButton);
+    QCOMPARE(FHomePageRuns + FEmailRuns, 2);
+}
+
 void TestAbout::AboutCommandShowsItModallyAndFreesIt()
 {
     FAbout.reset();
@@ -158,9 +173,31 @@ void TestAbout::AboutCommandShowsItModallyAndFreesIt()
         if (About)
             QTest::keyClick(About, Qt::Key_Escape);
     });
-    FForm->AboutAction->trigger(); // returns once the window has closed
+    Find<QAction>(*FForm, "AboutAction")->trigger(); // returns once the window has closed
     QVERIFY(WasModal);
     QVERIFY(FForm->findChildren<TAboutForm *>().isEmpty());
+}
+
+void TestAbout::AboutCommandLinksTheWindowsAddresses()
+{
+    // The window's home page, which follows its language, and the support address;
+    // the links run the window's commands.
+    const QString Home = QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS);
+    QString Shown;
+    WithAboutWindow(*FForm, [&Shown](QDialog &About) {
+        Shown = Find<QLabel>(About, "HomePageLabel")->text() + u' ' + Find<QLabel>(About, "EmailLabel")->text();
+        QTest::mouseClick(Find<QLabel>(About, "EmailLabel"), Qt::LeftButton);
+    });
+    QCOMPARE(Shown, Home + QStringLiteral(" support@rendolia.com"));
+    QCOMPARE(FDesktop->Opened, QStringList{QStringLiteral("mailto:support@rendolia.com")});
+
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    WithAboutWindow(*FForm, [&Shown](QDialog &About) {
+        Shown = Find<QLabel>(About, "HomePageLabel")->text();
+        QTest::mouseClick(Find<QLabel>(About, "HomePageLabel"), Qt::LeftButton);
+    });
+    QCOMPARE(Shown, Home + QStringLiteral("/ru/"));
+    QCOMPARE(FDesktop->Opened.value(1), Home + QStringLiteral("/ru/"));
 }
 
 QTEST_MAIN(TestAbout)

@@ -17,18 +17,6 @@ using namespace rendolia::test;
 
 namespace {
 
-QWidget *Control(TMainForm &Form, const QByteArray &Name)
-{
-    const QHash<QByteArray, QWidget *> Controls = {
-        {"SourceFilenameEdit", Form.SourceFilenameEdit}, {"OpenBitBtn", Form.OpenBitBtn},
-        {"OutFormatComboBox", Form.OutFormatComboBox},   {"OutSizeComboBox", Form.OutSizeComboBox},
-        {"QualityTrackBar", Form.QualityTrackBar},       {"OpenOutSpeedButton", Form.OpenOutSpeedButton},
-        {"OutVideoFileBEdit", Form.OutVideoFileBEdit},   {"OpenFileBitBtn", Form.OpenFileBitBtn},
-        {"OpenFolderBitBtn", Form.OpenFolderBitBtn},     {"ConvertBitBtn", Form.ConvertBitBtn},
-        {"StopConvBitBtn", Form.StopConvBitBtn}};
-    return Controls.value(Name);
-}
-
 QString AccessibleName(QWidget *Widget)
 {
     QAccessibleInterface *Interface = QAccessible::queryAccessibleInterface(Widget);
@@ -61,14 +49,14 @@ private slots:
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
 };
 
 void TestAccessibility::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
 }
 
@@ -113,14 +101,14 @@ void TestAccessibility::Names()
     QFETCH(bool, ByRelation);
     auto Form = MakeForm(*FFolder, FDesktop);
     if (Language != u"English")
-        LanguageItem(Form->LanguageMenuItem, Language)->trigger();
+        LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), Language)->trigger();
     QCOMPARE(Form->LanguageName(), Language);
 
     TLanguage Texts;
     QVERIFY(Texts.LoadFile(QStringLiteral(RENDOLIA_DATA_DIR "Languages/") + Language + QStringLiteral(".lng")));
     const QString Expected = Texts.GetText(MainFormSection, Key);
     QVERIFY(!Expected.isEmpty());
-    QWidget *Widget = Control(*Form, ControlName);
+    QWidget *Widget = Find(*Form, ControlName.constData());
     QCOMPARE(ByRelation ? LabelledBy(Widget) : AccessibleName(Widget), Expected);
 }
 
@@ -141,11 +129,11 @@ void TestAccessibility::InitialFocus()
     auto Form = MakeForm(*FFolder, FDesktop, Source);
     Form->show();
     QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-    QCOMPARE(QApplication::focusWidget(), Form->OpenBitBtn);
+    QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(*Form, "OpenBitBtn"));
 
     // Tab goes on in the window's order from there.
-    QTest::keyClick(Form->OpenBitBtn, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Control(*Form, AfterTab));
+    QTest::keyClick(Find<QPushButton>(*Form, "OpenBitBtn"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Find(*Form, AfterTab.constData()));
 }
 
 QTEST_MAIN(TestAccessibility)

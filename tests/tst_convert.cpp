@@ -57,7 +57,7 @@ private slots:
 private:
     void SetSource(const QString &Name);
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -66,7 +66,7 @@ void TestConvert::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
     FSettings->NoUpdateCheckDue();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
     SetSource(QStringLiteral("clip.avi"));
@@ -82,8 +82,8 @@ void TestConvert::SetSource(const QString &Name)
 {
     // As a drop does: the source, then the output path made from it.
     const QString Path = Touch(FFolder->File(Name), "source");
-    emit FForm->SourceFilenameEdit->OnDropFile(Path, QPoint());
-    QCOMPARE(FForm->SourceFilenameEdit->text(), Path);
+    DropSource(*FForm, Path);
+    QCOMPARE(Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->text(), Path);
 }
 
 void TestConvert::Outcomes_data()
@@ -115,86 +115,88 @@ void TestConvert::Outcomes()
     QFETCH(bool, OutputKept);
     QFETCH(int, Bar);
     FFolder->SetConverter(Script);
-    FForm->ProgressBar->setValue(37);
-    const QString Output = FForm->OutVideoFileBEdit->text();
+    Find<QProgressBar>(*FForm, "ProgressBar")->setValue(37);
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
 
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(static_cast<TMessageKey>(Message)));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(static_cast<TMessageKey>(Message)));
     QCOMPARE(FDesktop->Cues, QStringList{Cue});
     QCOMPARE(QFileInfo(Output).isFile(), OutputKept);
-    QCOMPARE(FForm->ProgressBar->value(), Bar);
+    QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), Bar);
     QVERIFY(FDesktop->Messages.isEmpty());
     // Unlocked again, with the output row judged against the disk.
-    QVERIFY(!FForm->StopConvBitBtn->isEnabled());
-    QVERIFY(FForm->ConvertBitBtn->isEnabled());
-    QVERIFY(FForm->SourceFilenameEdit->isEnabled());
-    QVERIFY(FForm->OpenSourceAction->isEnabled());
+    QVERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled());
+    QVERIFY(Find<QPushButton>(*FForm, "ConvertBitBtn")->isEnabled());
+    QVERIFY(Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->isEnabled());
+    QVERIFY(Find<QAction>(*FForm, "OpenSourceAction")->isEnabled());
     if (OutputKept)
-        QVERIFY(FForm->OpenFileBitBtn->isEnabled());
-    QVERIFY(FForm->OpenFolderBitBtn->isEnabled());
-    QVERIFY(QFileInfo(FForm->SourceFilenameEdit->text()).isFile()); // the source is never touched
+        QVERIFY(Find<QToolButton>(*FForm, "OpenFileBitBtn")->isEnabled());
+    QVERIFY(Find<QToolButton>(*FForm, "OpenFolderBitBtn")->isEnabled());
+    // The source is never touched.
+    QVERIFY(QFileInfo(Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->text()).isFile());
 }
 
 void TestConvert::StopDuringRun()
 {
     FFolder->SetConverter(LastArgument + "printf partial > \"$last\"; exec sleep 60");
-    const QString Output = FForm->OutVideoFileBEdit->text();
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     bool Locked = false;
     QString Running;
     bool CloseAllowed = true;
     QTimer::singleShot(600, FForm.get(), [&] {
         TMainForm &F = *FForm;
-        Locked = F.StopConvBitBtn->isEnabled() && !F.ConvertBitBtn->isEnabled() && !F.SourceFilenameEdit->isEnabled()
-                 && !F.OpenBitBtn->isEnabled() && !F.OpenSourceAction->isEnabled() && !F.OutGroupBox->isEnabled()
-                 && !F.OutVideoFileBEdit->isEnabled() && F.SoundAction->isEnabled();
-        Running = F.InfoLabel->text();
+        Locked = Find(F, "StopConvBitBtn")->isEnabled() && !Find(F, "ConvertBitBtn")->isEnabled()
+                 && !Find(F, "SourceFilenameEdit")->isEnabled() && !Find(F, "OpenBitBtn")->isEnabled()
+                 && !Find<QAction>(F, "OpenSourceAction")->isEnabled() && !Find(F, "OutGroupBox")->isEnabled()
+                 && !Find(F, "OutVideoFileBEdit")->isEnabled() && Find<QAction>(F, "SoundAction")->isEnabled();
+        Running = Find<QLabel>(F, "InfoLabel")->text();
         CloseAllowed = F.close();
-        F.StopConvBitBtn->click();
+        Find<QPushButton>(F, "StopConvBitBtn")->click();
     });
-    FForm->ConvertBitBtn->click();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QVERIFY(Locked);
     QCOMPARE(Running, FForm->Message(MsgConverting));
     QVERIFY(!CloseAllowed);
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgCancelled));
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgCancelled));
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("error.wav")});
     QVERIFY(!QFile::exists(Output));
-    QCOMPARE(FForm->ProgressBar->value(), 0);
+    QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 0);
 }
 
 void TestConvert::ConverterMissing()
 {
-    FForm->ProgressBar->setValue(55);
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
-    QCOMPARE(FForm->ProgressBar->value(), 0);
+    Find<QProgressBar>(*FForm, "ProgressBar")->setValue(55);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
+    QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 0);
 }
 
 void TestConvert::BadFrameSizeRefused()
 {
     FFolder->SetConverter(LastArgument + "printf video > \"$last\"");
-    FForm->OutSizeComboBox->setCurrentIndex(-1);
-    FForm->OutSizeComboBox->setEditText(QStringLiteral("2001x1080"));
-    FForm->ProgressBar->setValue(12);
-    FForm->ConvertBitBtn->click();
+    Find<QComboBox>(*FForm, "OutSizeComboBox")->setCurrentIndex(-1);
+    Find<QComboBox>(*FForm, "OutSizeComboBox")->setEditText(QStringLiteral("2001x1080"));
+    Find<QProgressBar>(*FForm, "ProgressBar")->setValue(12);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FDesktop->Messages, QStringList{FForm->Message(MsgBadFrameSize)});
-    QVERIFY(FForm->InfoLabel->text().isEmpty());
-    QCOMPARE(FForm->ProgressBar->value(), 12);
-    QVERIFY(!FForm->StopConvBitBtn->isEnabled());
-    QVERIFY(!QFile::exists(FForm->OutVideoFileBEdit->text()));
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().isEmpty());
+    QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 12);
+    QVERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled());
+    QVERIFY(!QFile::exists(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text()));
     QVERIFY(FDesktop->Cues.isEmpty());
 }
 
 void TestConvert::ExistingOutputRefused()
 {
     FFolder->SetConverter(LastArgument + "printf new > \"$last\"");
-    const QString Output = Touch(FForm->OutVideoFileBEdit->text(), "the user's own");
-    FForm->ConvertBitBtn->click();
+    const QString Output = Touch(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), "the user's own");
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cclip.mp4\u201D already exists. "
                                                             "Choose another name for the new file.")});
     QFile File(Output);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll(), QByteArray("the user's own"));
-    QVERIFY(FForm->InfoLabel->text().isEmpty());
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().isEmpty());
 }
 
 void TestConvert::OutputIsAFolder()
@@ -202,29 +204,30 @@ void TestConvert::OutputIsAFolder()
     FFolder->SetConverter(LastArgument + ": > \"$last\" 2>/dev/null; exit 1");
     const QString Folder = FFolder->File(QStringLiteral("clip.mp4"));
     QDir().mkpath(Folder + QStringLiteral("/inside"));
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QVERIFY(QFileInfo(Folder + QStringLiteral("/inside")).isDir());
 }
 
 void TestConvert::SoundOff()
 {
     FFolder->SetConverter("exit 1");
-    FForm->SoundAction->trigger();
-    FForm->ConvertBitBtn->click();
+    Find<QAction>(*FForm, "SoundAction")->trigger();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("-error.wav")});
 }
 
 void TestConvert::NextRunStartsFromHundred()
 {
     FFolder->SetConverter(LastArgument + "sleep 0.7; printf video > \"$last\"");
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->ProgressBar->value(), 100);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 100);
 
     QList<int> Shown;
-    connect(FForm->ProgressBar, &QProgressBar::valueChanged, FForm.get(), [&](int Value) { Shown << Value; });
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("second.mp4")));
-    FForm->ConvertBitBtn->click();
+    connect(Find<QProgressBar>(*FForm, "ProgressBar"), &QProgressBar::valueChanged, FForm.get(),
+            [&](int Value) { Shown << Value; });
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("second.mp4")));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QVERIFY(Shown.size() >= 2);
     QCOMPARE(Shown.first(), 6);
     QCOMPARE(Shown.last(), 100);
@@ -235,14 +238,14 @@ void TestConvert::RealConversion()
     FFolder->UseRealConverter();
     const QString Source = FFolder->File(QString::fromUtf8("-my \"holiday\" Пляж.avi"));
     QVERIFY(MakeClip(Source, 2));
-    emit FForm->SourceFilenameEdit->OnDropFile(Source, QPoint());
-    FForm->OutFormatComboBox->setCurrentIndex(2);
-    emit FForm->OutFormatComboBox->activated(2);
-    FForm->OutSizeComboBox->setCurrentIndex(6); // 852x480
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    DropSource(*FForm, Source);
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(2);
+    emit Find<QComboBox>(*FForm, "OutFormatComboBox")->activated(2);
+    Find<QComboBox>(*FForm, "OutSizeComboBox")->setCurrentIndex(6); // 852x480
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     const QString Output = FFolder->File(QString::fromUtf8("-my \"holiday\" Пляж.mkv"));
-    QCOMPARE(FForm->OutVideoFileBEdit->text(), Output);
+    QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Output);
     QCOMPARE(StreamKinds(Output), (QStringList{"audio", "video"}));
 }
 
@@ -260,13 +263,13 @@ void TestConvert::EnterInOutputBoxKeepsOtherFiles()
     const QString Users = Touch(FFolder->File(QStringLiteral("movie.mp4")), "the user's film");
     FForm->show();
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-    FForm->OutVideoFileBEdit->setFocus();
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("movie")));
-    QTest::keyClick(FForm->OutVideoFileBEdit, Qt::Key_Return);
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setFocus();
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("movie")));
+    QTest::keyClick(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"), Qt::Key_Return);
     QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cmovie.mp4\u201D already exists. "
                                                             "Choose another name for the new file.")});
     QCOMPARE(Contents(Users), QByteArray("the user's film"));
-    QVERIFY(FForm->InfoLabel->text().isEmpty());
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().isEmpty());
 }
 
 void TestConvert::EnterInOutputBoxRunsOnTheCompletedName()
@@ -277,13 +280,13 @@ void TestConvert::EnterInOutputBoxRunsOnTheCompletedName()
     Touch(Bare, "a file named like the typed text");
     FForm->show();
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-    FForm->OutVideoFileBEdit->setFocus();
-    FForm->OutVideoFileBEdit->setText(Bare);
-    QTest::keyClick(FForm->OutVideoFileBEdit, Qt::Key_Return);
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setFocus();
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(Bare);
+    QTest::keyClick(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"), Qt::Key_Return);
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(Contents(Given), (Bare + QStringLiteral(".mp4")).toUtf8());
     // The box kept the name the run had, and only the run's own file went.
-    QCOMPARE(FForm->OutVideoFileBEdit->text(), Bare + QStringLiteral(".mp4"));
+    QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Bare + QStringLiteral(".mp4"));
     QVERIFY(!QFile::exists(Bare + QStringLiteral(".mp4")));
     QCOMPARE(Contents(Bare), QByteArray("a file named like the typed text"));
 }
@@ -292,14 +295,14 @@ void TestConvert::FileThatReplacesTheOutputIsKept()
 {
     // Another program saves its own file at the path while a slow converter fails.
     FFolder->SetConverter("sleep 1; exit 1");
-    const QString Output = FForm->OutVideoFileBEdit->text();
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     QTimer::singleShot(400, FForm.get(), [&] {
         const QString Saved = Touch(FFolder->File(QStringLiteral("saved.tmp")), "another program's");
         QVERIFY(QFile::exists(Output));
         QVERIFY(std::rename(QFile::encodeName(Saved).constData(), QFile::encodeName(Output).constData()) == 0);
     });
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(Contents(Output), QByteArray("another program's"));
 }
 
@@ -309,14 +312,14 @@ void TestConvert::SecondWindowCannotTakeTheOutput()
     FFolder->SetConverter(LastArgument + "sleep 1; printf video >> \"$last\"");
     auto OtherDesktop = std::make_shared<TRecordingDesktop>();
     auto Other = MakeForm(*FFolder, OtherDesktop);
-    emit Other->SourceFilenameEdit->OnDropFile(FForm->SourceFilenameEdit->text(), QPoint());
-    const QString Output = FForm->OutVideoFileBEdit->text();
-    QCOMPARE(Other->OutVideoFileBEdit->text(), Output);
-    QTimer::singleShot(300, Other.get(), [&] { Other->ConvertBitBtn->click(); });
-    FForm->ConvertBitBtn->click();
+    DropSource(*Other, Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->text());
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    QCOMPARE(Find<TssDropFileEdit>(*Other, "OutVideoFileBEdit")->text(), Output);
+    QTimer::singleShot(300, Other.get(), [&] { Find<QPushButton>(*Other, "ConvertBitBtn")->click(); });
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(OtherDesktop->Messages.size(), 1);
-    QVERIFY(Other->InfoLabel->text().isEmpty());
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    QVERIFY(Find<QLabel>(*Other, "InfoLabel")->text().isEmpty());
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     QCOMPARE(Contents(Output), QByteArray("video"));
 }
 
@@ -324,9 +327,12 @@ void TestConvert::LateStopDoesNotCancelTheNextRun()
 {
     FFolder->SetConverter(LastArgument + "sleep 0.5; printf video > \"$last\"");
     // A click on Stop that the last run no longer saw.
-    FForm->StopConvBitBtnClick();
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    QPushButton *Stop = Find<QPushButton>(*FForm, "StopConvBitBtn");
+    Stop->setEnabled(true);
+    Stop->click();
+    Stop->setEnabled(false);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
 }
 
 void TestConvert::FailureReasonIsOffered_data()
@@ -348,12 +354,12 @@ void TestConvert::FailureReasonIsOffered()
     QFETCH(QByteArray, Script);
     QFETCH(QString, Reason);
     FFolder->SetConverter(Script);
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgNoOutput));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QTextDocument Tip;
-    Tip.setHtml(FForm->InfoLabel->toolTip());
+    Tip.setHtml(Find<QLabel>(*FForm, "InfoLabel")->toolTip());
     QCOMPARE(Tip.toPlainText(), Reason);
-    QTest::mouseClick(FForm->InfoLabel, Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(*FForm, "InfoLabel"), Qt::LeftButton);
     if (Reason.isEmpty()) {
         QVERIFY(FDesktop->Opened.isEmpty());
         return;
@@ -365,10 +371,10 @@ void TestConvert::FailureReasonIsOffered()
 
     // The next outcome takes the reason away.
     FFolder->SetConverter(LastArgument + "printf video > \"$last\"");
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("next.mp4")));
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
-    QVERIFY(FForm->InfoLabel->toolTip().isEmpty());
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("next.mp4")));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->toolTip().isEmpty());
 }
 
 void TestConvert::TwoWindowsEachTheirOwnReason()
@@ -377,14 +383,14 @@ void TestConvert::TwoWindowsEachTheirOwnReason()
     FFolder->SetConverter(LastArgument + "echo \"cannot write $last\" >&2; sleep 0.6; exit 1");
     auto OtherDesktop = std::make_shared<TRecordingDesktop>();
     auto Other = MakeForm(*FFolder, OtherDesktop);
-    emit Other->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("other.avi")), "source"), QPoint());
-    QTimer::singleShot(200, Other.get(), [&] { Other->ConvertBitBtn->click(); });
-    FForm->ConvertBitBtn->click();
-    QTRY_COMPARE(Other->InfoLabel->text(), Other->Message(MsgNoOutput));
+    DropSource(*Other, Touch(FFolder->File(QStringLiteral("other.avi")), "source"));
+    QTimer::singleShot(200, Other.get(), [&] { Find<QPushButton>(*Other, "ConvertBitBtn")->click(); });
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QTRY_COMPARE(Find<QLabel>(*Other, "InfoLabel")->text(), Other->Message(MsgNoOutput));
     QTextDocument Tip;
-    Tip.setHtml(FForm->InfoLabel->toolTip());
+    Tip.setHtml(Find<QLabel>(*FForm, "InfoLabel")->toolTip());
     QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("clip.mp4")));
-    Tip.setHtml(Other->InfoLabel->toolTip());
+    Tip.setHtml(Find<QLabel>(*Other, "InfoLabel")->toolTip());
     QCOMPARE(Tip.toPlainText(), QStringLiteral("cannot write ") + FFolder->File(QStringLiteral("other.mp4")));
 }
 
@@ -399,14 +405,14 @@ void TestConvert::MeasuredProgress()
     QList<int> Bar;
     QStringList Titles;
     QStringList Texts;
-    connect(FForm->ProgressBar, &QProgressBar::valueChanged, FForm.get(), [&](int Value) { Bar << Value; });
+    connect(Find<QProgressBar>(*FForm, "ProgressBar"), &QProgressBar::valueChanged, FForm.get(), [&](int Value) { Bar << Value; });
     connect(FForm.get(), &QWidget::windowTitleChanged, FForm.get(), [&](const QString &Title) { Titles << Title; });
     QTimer Watch;
-    connect(&Watch, &QTimer::timeout, FForm.get(), [&] { Texts << FForm->InfoLabel->text(); });
+    connect(&Watch, &QTimer::timeout, FForm.get(), [&] { Texts << Find<QLabel>(*FForm, "InfoLabel")->text(); });
     Watch.start(50);
     const QString Caption = FForm->windowTitle();
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
 
     // The bar follows the measured share and never goes back.
     QVERIFY2(Bar.contains(60), qPrintable(QString::number(Bar.size())));
@@ -444,16 +450,16 @@ void TestConvert::EndToldOnlyWhenNotLookedAt()
         FForm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
     }
-    const QString Output = FForm->OutVideoFileBEdit->text();
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(static_cast<TMessageKey>(Message)));
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(static_cast<TMessageKey>(Message)));
     if (Active) {
         QVERIFY(FDesktop->Notices.isEmpty());
         return;
     }
     QCOMPARE(FDesktop->Notices.size(), 1);
     const TNotice &Notice = FDesktop->Notices.first();
-    QCOMPARE(Notice.Title, FForm->InfoLabel->text());
+    QCOMPARE(Notice.Title, Find<QLabel>(*FForm, "InfoLabel")->text());
     QCOMPARE(Notice.Body, QStringLiteral("clip.mp4"));
     QCOMPARE(bool(Notice.Open), Message == int(MsgConverted));
     if (!Notice.Open)
@@ -461,7 +467,7 @@ void TestConvert::EndToldOnlyWhenNotLookedAt()
     QCOMPARE(Notice.OpenText, QStringLiteral("Open"));
     QCOMPARE(Notice.ShowText, QStringLiteral("Show in folder"));
     // The actions do what the output row's buttons do, on the run's file.
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("typed since.mp4")));
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("typed since.mp4")));
     Notice.Open();
     QCOMPARE(FDesktop->Opened, QStringList{QUrl::fromLocalFile(Output).toString(QUrl::FullyEncoded)});
     Notice.ShowInFolder();

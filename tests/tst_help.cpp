@@ -73,7 +73,7 @@ private slots:
 private:
     void MakeForm(const QString &Language, bool WithHelp = true);
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -93,7 +93,7 @@ void TestHelp::cleanup()
 
 void TestHelp::MakeForm(const QString &Language, bool WithHelp)
 {
-    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "Russian", "Ukrainian", "German", "French", "Spanish"});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{"English", "Russian", "Ukrainian", "German", "French", "Spanish"});
     // Two languages without help of their own.
     for (const auto &[Name, Like] : {std::pair{"Italian", "French"}, std::pair{"Belarusian", "Russian"}}) {
         QFile Text(QStringLiteral(RENDOLIA_DATA_DIR "Languages/") + QLatin1String(Like) + QStringLiteral(".lng"));
@@ -104,7 +104,7 @@ void TestHelp::MakeForm(const QString &Language, bool WithHelp)
         CopyTree(ShippedHelp, FFolder->Path() + QStringLiteral("help"));
     FForm = rendolia::test::MakeForm(*FFolder, FDesktop);
     if (Language != FForm->LanguageName())
-        FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, Language));
+        LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), Language)->trigger();
 }
 
 void TestHelp::PageFollowsTheLanguage_data()
@@ -129,17 +129,17 @@ void TestHelp::PageFollowsTheLanguage()
     QCOMPARE(FForm->LanguageName(), Language);
     FForm->show();
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
-    QTest::keyClick(FForm->OutFormatComboBox, Qt::Key_F1); // F1 anywhere in the window
-    QVERIFY(FForm->HelpForm());
-    QVERIFY(FForm->HelpForm()->isVisible());
-    QCOMPARE(FForm->HelpForm()->Browser->source(),
+    QTest::keyClick(Find<QComboBox>(*FForm, "OutFormatComboBox"), Qt::Key_F1); // F1 anywhere in the window
+    QVERIFY(FForm->findChild<THelpForm *>());
+    QVERIFY(FForm->findChild<THelpForm *>()->isVisible());
+    QCOMPARE(FForm->findChild<THelpForm *>()->Browser->source(),
              QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/") + Folder + QStringLiteral("/index.htm")));
-    QVERIFY(!FForm->HelpForm()->Browser->toPlainText().trimmed().isEmpty());
-    QVERIFY(!FForm->isModal() && !FForm->HelpForm()->isModal());
+    QVERIFY(!FForm->findChild<THelpForm *>()->Browser->toPlainText().trimmed().isEmpty());
+    QVERIFY(!FForm->isModal() && !FForm->findChild<THelpForm *>()->isModal());
     // The buttons' tips in the same language as the pages.
     TLanguage Texts;
     QVERIFY(Texts.LoadFile(FFolder->LanguagesDir() + Language + QStringLiteral(".lng")));
-    const THelpForm *Help = FForm->HelpForm();
+    const THelpForm *Help = FForm->findChild<THelpForm *>();
     const QList<std::pair<QAction *, const char *>> Buttons = {
         {Help->BackAction, "13050"}, {Help->ForwardAction, "13051"}, {Help->HomeAction, "13052"}};
     for (const auto &[Button, Key] : Buttons) {
@@ -164,14 +164,14 @@ void TestHelp::HelpPagePathOfTopics()
 {
     QFETCH(QString, Topic);
     QFETCH(QString, Page);
-    QCOMPARE(HelpPagePath(QStringLiteral("/p/"), Topic), Page);
+    QCOMPARE(HelpPagePath(TProgramFolder(QStringLiteral("/p/")), Topic), Page);
 }
 
 void TestHelp::OneWindowWithHistoryAndLinks()
 {
     MakeForm(QStringLiteral("English"));
-    FForm->ContentsAction->trigger();
-    THelpForm *Help = FForm->HelpForm();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    THelpForm *Help = FForm->findChild<THelpForm *>();
     QVERIFY(Help);
     QVERIFY(!Help->BackAction->isEnabled());
     const QUrl Index = Help->Browser->source();
@@ -203,28 +203,28 @@ void TestHelp::OneWindowWithHistoryAndLinks()
     // F1 again: the same window, at the contents.
     Help->HomeAction->trigger();
     QCOMPARE(Help->Browser->source(), Index);
-    FForm->ContentsAction->trigger();
-    QCOMPARE(FForm->HelpForm(), Help);
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QCOMPARE(FForm->findChild<THelpForm *>(), Help);
     QCOMPARE(FForm->findChildren<THelpForm *>().size(), 1);
 
     // Closed, it goes; the next F1 makes a new one.
     Help->close();
-    QTRY_VERIFY(!FForm->HelpForm());
-    FForm->ContentsAction->trigger();
-    QVERIFY(FForm->HelpForm());
+    QTRY_VERIFY(!FForm->findChild<THelpForm *>());
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QVERIFY(FForm->findChild<THelpForm *>());
 }
 
 void TestHelp::AnotherLanguageStartsAFreshHistory()
 {
     MakeForm(QStringLiteral("English"));
-    FForm->ContentsAction->trigger();
-    THelpForm *Help = FForm->HelpForm();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    THelpForm *Help = FForm->findChild<THelpForm *>();
     emit Help->Browser->anchorClicked(Help->Browser->source().resolved(QUrl(QStringLiteral("formats.htm"))));
     QVERIFY(Help->BackAction->isEnabled());
 
-    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
-    FForm->ContentsAction->trigger();
-    QCOMPARE(FForm->HelpForm(), Help);
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QCOMPARE(FForm->findChild<THelpForm *>(), Help);
     QCOMPARE(Help->Browser->source(),
              QUrl::fromLocalFile(FFolder->Path() + QStringLiteral("help/rendolia_ru/index.htm")));
     QVERIFY(!Help->BackAction->isEnabled());
@@ -250,8 +250,8 @@ void TestHelp::MissingHelpShowsNothing()
     } else if (Damage == u"english") {
         QDir(Help + QStringLiteral("rendolia_ru")).removeRecursively();
     }
-    FForm->ContentsAction->trigger();
-    QVERIFY(!FForm->HelpForm());
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    QVERIFY(!FForm->findChild<THelpForm *>());
     QVERIFY(FForm->findChildren<THelpForm *>().isEmpty());
     // Errors and messages: none (cleanup checks).
 }

@@ -62,9 +62,11 @@ QString ShippedText(const QString &Language, const char *Key)
     return Texts.GetText(MainFormSection, QLatin1String(Key));
 }
 
-QString StoredValue(const QString &ConfigHome, const QString &Name)
+QString StoredValue(const QString &ConfigHome, const TSetting &Setting)
 {
-    return QSettings(ConfigHome + QStringLiteral("/Ombrix/Rendolia.conf"), QSettings::IniFormat).value(Name).toString();
+    return QSettings(ConfigHome + QStringLiteral("/Ombrix/Rendolia.conf"), QSettings::IniFormat)
+        .value(Setting.Key())
+        .toString();
 }
 
 // The keys of the [Desktop Entry] group.
@@ -306,7 +308,7 @@ void TestInstall::BoxBeforeTheWindowHasTheIcon()
             }
     });
     Answer.start(10);
-    TDesktop().ShowError(nullptr, QStringLiteral("Invalid data type for 'SoundEnabled'"));
+    TDesktop(QString()).ShowError(nullptr, QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
     QVERIFY(BoxIcon.availableSizes().contains(QSize(16, 16)));
 }
 
@@ -327,7 +329,7 @@ void TestInstall::Icons()
 
     // The window shows the same picture as the menu.
     TSettingsSandbox Settings;
-    TProgramFolder Folder;
+    TFolderSandbox Folder;
     auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
     // Read once the window is on the screen.
     Form->show();
@@ -470,7 +472,7 @@ void TestInstall::StartedThroughTheLink()
     QVERIFY2(Program.waitForStarted(), qPrintable(Program.errorString()));
 
     // At start the program stores the frame size it shows: the first entry, a text of its language file.
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), FirstSizeEntry, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, Stored::OutSize), FirstSizeEntry, 30000);
     QCOMPARE(Program.state(), QProcess::Running);
     Program.kill();
     Program.waitForFinished();
@@ -497,7 +499,7 @@ void TestInstall::OpenWith()
     QCOMPARE(FStarted.size(), 1);
 
     QCOMPARE(ArgumentsOf(FStarted.first()).mid(1), QStringList{Source});
-    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, QStringLiteral("IOutSize")), ShippedText("English", "12062"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(StoredValue(ConfigHome, Stored::OutSize), ShippedText("English", "12062"), 30000);
 }
 
 void TestInstall::ConversionThroughTheInstalledFront()
@@ -506,21 +508,21 @@ void TestInstall::ConversionThroughTheInstalledFront()
     Settings.NoUpdateCheckDue();
     auto Desktop = std::make_shared<TRecordingDesktop>();
     TStartOptions Options;
-    Options.ProgramDir = ProgramDir();
+    Options.Folder = TProgramFolder(ProgramDir());
     Options.Locale = EnglishUs();
     Options.CodePage = TCodePage::Windows1252;
     Options.Desktop = Desktop;
     TMainForm Form(Options);
-    QCOMPARE(Form.SourceFileNameLabel->text(), ShippedText("English", "12011"));
+    QCOMPARE(Find<QLabel>(Form, "SourceFileNameLabel")->text(), ShippedText("English", "12011"));
 
     QTemporaryDir Work;
     const QString Source = Work.filePath(AwkwardName);
     QVERIFY(MakeClip(Source, 2));
-    emit Form.SourceFilenameEdit->OnDropFile(Source, QPoint());
-    QCOMPARE(Form.SourceFilenameEdit->text(), Source);
-    Form.ConvertBitBtn->click();
-    QCOMPARE(Form.InfoLabel->text(), Form.Message(MsgConverted));
-    QCOMPARE(StreamKinds(Form.OutVideoFileBEdit->text()), (QStringList{"audio", "video"}));
+    DropSource(Form, Source);
+    QCOMPARE(Find<TssDropFileEdit>(Form, "SourceFilenameEdit")->text(), Source);
+    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(Form, "InfoLabel")->text(), Form.Message(MsgConverted));
+    QCOMPARE(StreamKinds(Find<TssDropFileEdit>(Form, "OutVideoFileBEdit")->text()), (QStringList{"audio", "video"}));
     QVERIFY2(Desktop->Errors.isEmpty(), qPrintable(Desktop->Errors.join(u'\n')));
 }
 

@@ -49,7 +49,7 @@ private slots:
 private:
     void ChooseFormat(int Index);
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -57,7 +57,7 @@ private:
 void TestMainForm::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
 }
@@ -71,36 +71,36 @@ void TestMainForm::cleanup()
 void TestMainForm::ChooseFormat(int Index)
 {
     // As the user does: only a choice in the list raises the change event.
-    FForm->OutFormatComboBox->setCurrentIndex(Index);
-    emit FForm->OutFormatComboBox->activated(Index);
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(Index);
+    emit Find<QComboBox>(*FForm, "OutFormatComboBox")->activated(Index);
 }
 
 void TestMainForm::InitialState()
 {
     TMainForm &F = *FForm;
-    QCOMPARE(F.OutFormatComboBox->count(), 9);
-    QCOMPARE(F.OutFormatComboBox->currentText(), QStringLiteral("MP4"));
-    QCOMPARE(F.OutSizeComboBox->count(), 9);
-    QCOMPARE(F.OutSizeComboBox->currentIndex(), 0);
-    QCOMPARE(F.OutSizeComboBox->itemText(8), QStringLiteral("1920x1080"));
-    QVERIFY(F.OutSizeComboBox->isEditable());
-    QVERIFY(!F.OutFormatComboBox->isEditable());
-    QCOMPARE(F.QualityTrackBar->value(), 8);
-    QCOMPARE(F.QualityTrackBar->minimum(), 0);
-    QCOMPARE(F.QualityTrackBar->maximum(), 10);
-    QCOMPARE(F.ProgressBar->value(), 0);
-    QVERIFY(!F.StopConvBitBtn->isEnabled());
-    QVERIFY(F.OpenBitBtn->isEnabled());
-    QVERIFY(F.OutVideoFileBEdit->text().isEmpty());
-    QVERIFY(F.InfoLabel->text().isEmpty());
-    QVERIFY(F.SourceFilenameEdit->AcceptFile());
-    QVERIFY(!F.OutVideoFileBEdit->AcceptFile());
+    QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->count(), 9);
+    QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->currentText(), QStringLiteral("MP4"));
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->count(), 9);
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentIndex(), 0);
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(8), QStringLiteral("1920x1080"));
+    QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEditable());
+    QVERIFY(!Find<QComboBox>(F, "OutFormatComboBox")->isEditable());
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->value(), 8);
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->minimum(), 0);
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->maximum(), 10);
+    QCOMPARE(Find<QProgressBar>(F, "ProgressBar")->value(), 0);
+    QVERIFY(!Find<QPushButton>(F, "StopConvBitBtn")->isEnabled());
+    QVERIFY(Find<QPushButton>(F, "OpenBitBtn")->isEnabled());
+    QVERIFY(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text().isEmpty());
+    QVERIFY(Find<QLabel>(F, "InfoLabel")->text().isEmpty());
+    QVERIFY(Find<TssDropFileEdit>(F, "SourceFilenameEdit")->AcceptFile());
+    QVERIFY(!Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->AcceptFile());
     // The source box names no file, so the output side waits.
-    QVERIFY(!F.OutGroupBox->isEnabled());
-    QVERIFY(!F.ConvertBitBtn->isEnabled());
+    QVERIFY(!Find<QGroupBox>(F, "OutGroupBox")->isEnabled());
+    QVERIFY(!Find<QPushButton>(F, "ConvertBitBtn")->isEnabled());
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia"));
     QVERIFY(F.SoundEnabled());
-    QVERIFY(F.SoundAction->isChecked());
+    QVERIFY(Find<QAction>(F, "SoundAction")->isChecked());
     // Fixed size, at least the designed client area.
     F.show();
     QVERIFY(QTest::qWaitForWindowExposed(&F));
@@ -112,19 +112,20 @@ void TestMainForm::TextsComeFromTheLanguageFile()
 {
     TMainForm &F = *FForm;
     QCOMPARE(F.LanguageName(), QStringLiteral("English"));
-    QCOMPARE(F.N1->title(), QStringLiteral("&File"));
-    QCOMPARE(F.CheckUpdateAction->text(), QStringLiteral("Check for &updates"));
-    QCOMPARE(F.SourceFileNameLabel->text(), QStringLiteral("File to convert:"));
-    QCOMPARE(F.SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
-    QCOMPARE(F.SourceFilenameEdit->toolTip(), QStringLiteral("Choose a video file to convert"));
-    QCOMPARE(F.SourceDialogTitle(), QStringLiteral("Choose a video file"));
-    QCOMPARE(F.OutSizeComboBox->itemText(0), QStringLiteral("Original size"));
-    QCOMPARE(F.OutSizeComboBox->currentText(), QStringLiteral("Original size"));
-    QCOMPARE(F.ConvertBitBtn->text(), QStringLiteral("Convert"));
+    QCOMPARE(Find<QMenu>(F, "N1")->title(), QStringLiteral("&File"));
+    QCOMPARE(Find<QAction>(F, "CheckUpdateAction")->text(), QStringLiteral("Check for &updates"));
+    QCOMPARE(Find<QLabel>(F, "SourceFileNameLabel")->text(), QStringLiteral("File to convert:"));
+    QCOMPARE(Find<TssDropFileEdit>(F, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(Find(F, "SourceFilenameEdit")->toolTip(), QStringLiteral("Choose a video file to convert"));
+    Find<QPushButton>(F, "OpenBitBtn")->click(); // the dialog, cancelled
+    QCOMPARE(FDesktop->DialogTitle, QStringLiteral("Choose a video file"));
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(0), QStringLiteral("Original size"));
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("Original size"));
+    QCOMPARE(Find<QPushButton>(F, "ConvertBitBtn")->text(), QStringLiteral("Convert"));
     QCOMPARE(F.Message(MsgNoOutput), QStringLiteral("Conversion failed: no file was made"));
-    QCOMPARE(F.QualityTrackBar->toolTip(), QStringLiteral("Quality: 8 of 10"));
-    F.QualityTrackBar->setValue(3);
-    QCOMPARE(F.QualityTrackBar->toolTip(), QStringLiteral("Quality: 3 of 10"));
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->toolTip(), QStringLiteral("Quality: 8 of 10"));
+    Find<QSlider>(F, "QualityTrackBar")->setValue(3);
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->toolTip(), QStringLiteral("Quality: 3 of 10"));
 }
 
 void TestMainForm::MissingKeysGiveEmptyTexts()
@@ -134,15 +135,15 @@ void TestMainForm::MissingKeysGiveEmptyTexts()
                            "<MainMenu>\n11010=Menu\n</MainMenu>\n<MainForm>\n12014=Pick\n</MainForm>\n");
     FForm = MakeForm(*FFolder, FDesktop);
     TMainForm &F = *FForm;
-    QCOMPARE(F.N1->title(), QStringLiteral("Menu"));
-    QCOMPARE(F.ViewMenuItem->title(), QString());
-    QCOMPARE(F.OpenBitBtn->text(), QStringLiteral("Pick"));
-    QCOMPARE(F.OutSizeComboBox->itemText(0), QString());
-    QCOMPARE(F.OutSizeComboBox->currentIndex(), 0);
+    QCOMPARE(Find<QMenu>(F, "N1")->title(), QStringLiteral("Menu"));
+    QCOMPARE(Find<QMenu>(F, "ViewMenuItem")->title(), QString());
+    QCOMPARE(Find<QPushButton>(F, "OpenBitBtn")->text(), QStringLiteral("Pick"));
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(0), QString());
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentIndex(), 0);
     QCOMPARE(F.Message(MsgBadFrameSize), QString());
-    QCOMPARE(F.QualityTrackBar->toolTip(), QString());
+    QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->toolTip(), QString());
     // An empty prompt still counts as naming no file.
-    QVERIFY(!F.OutGroupBox->isEnabled());
+    QVERIFY(!Find<QGroupBox>(F, "OutGroupBox")->isEnabled());
 }
 
 namespace {
@@ -175,12 +176,16 @@ void TestMainForm::LongTextsKeepTheWindowsSize()
         File += QByteArray::number(Key) + '=' + Long + '\n';
     File += "</GeneralMessages>\n";
     FFolder->WriteLanguage(QStringLiteral("English"), File);
+    FFolder->SetConverter("exit 1");
     FForm = MakeForm(*FFolder, FDesktop);
-    FForm->ShowInfo(FForm->Message(MsgConverting));
-    QVERIFY(FForm->InfoLabel->font().bold()); // the status text is bold
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-    QCOMPARE(FForm->ConvertBitBtn->text(), QString::fromLatin1(Long));
+    // A failed run: the status line tells so, in bold.
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QString::fromLatin1(Long));
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->font().bold());
+    QCOMPARE(Find<QPushButton>(*FForm, "ConvertBitBtn")->text(), QString::fromLatin1(Long));
     QCOMPARE(FForm->size(), Size);
     // Every control lies inside the window, however long its text.
     QWidget *Central = FForm->centralWidget();
@@ -204,9 +209,8 @@ void TestMainForm::DisabledGlyphsShow()
                 Sum += qAlpha(Image.pixel(X, Y));
         return Sum;
     };
-    const QList<QAbstractButton *> Buttons = {FForm->OpenBitBtn, FForm->OpenFileBitBtn, FForm->OpenFolderBitBtn,
-                                              FForm->ConvertBitBtn, FForm->StopConvBitBtn};
-    for (QAbstractButton *Button : Buttons) {
+    for (const char *Name : {"OpenBitBtn", "OpenFileBitBtn", "OpenFolderBitBtn", "ConvertBitBtn", "StopConvBitBtn"}) {
+        const QAbstractButton *Button = Find<QAbstractButton>(*FForm, Name);
         const QImage Normal = Button->icon().pixmap(16, 16, QIcon::Normal).toImage();
         const QImage Disabled = Button->icon().pixmap(16, 16, QIcon::Disabled).toImage();
         QVERIFY(Ink(Normal) > 0);
@@ -219,11 +223,11 @@ void TestMainForm::ProgressBarOnTheButtonsLine()
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     const auto Middle = [](QWidget *Control) { return Control->mapToGlobal(Control->rect().center()).y(); };
-    QCOMPARE(Middle(FForm->ProgressBar), Middle(FForm->ConvertBitBtn));
-    QCOMPARE(Middle(FForm->StopConvBitBtn), Middle(FForm->ConvertBitBtn));
+    QCOMPARE(Middle(Find<QProgressBar>(*FForm, "ProgressBar")), Middle(Find<QPushButton>(*FForm, "ConvertBitBtn")));
+    QCOMPARE(Middle(Find<QPushButton>(*FForm, "StopConvBitBtn")), Middle(Find<QPushButton>(*FForm, "ConvertBitBtn")));
     // The status line stays above the bar.
-    QVERIFY(FForm->InfoLabel->mapToGlobal(QPoint(0, FForm->InfoLabel->height())).y()
-            <= FForm->ProgressBar->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->mapToGlobal(QPoint(0, Find<QLabel>(*FForm, "InfoLabel")->height())).y()
+            <= Find<QProgressBar>(*FForm, "ProgressBar")->mapToGlobal(QPoint(0, 0)).y());
 }
 
 void TestMainForm::HintsArePlainText_data()
@@ -246,9 +250,9 @@ void TestMainForm::HintsArePlainText()
                                                           + " %1\n12091=" + Hint.toUtf8()
                                                           + "\n</MainForm>\n<GeneralMessages>\n</GeneralMessages>\n");
     FForm = MakeForm(*FFolder, FDesktop);
-    QCOMPARE(ShownHint(FForm->OutSizeComboBox->toolTip()), Hint);
-    QCOMPARE(ShownHint(FForm->OpenFolderBitBtn->toolTip()), Hint);
-    QCOMPARE(ShownHint(FForm->QualityTrackBar->toolTip()), Hint + QStringLiteral(" 8"));
+    QCOMPARE(ShownHint(Find<QComboBox>(*FForm, "OutSizeComboBox")->toolTip()), Hint);
+    QCOMPARE(ShownHint(Find<QToolButton>(*FForm, "OpenFolderBitBtn")->toolTip()), Hint);
+    QCOMPARE(ShownHint(Find<QSlider>(*FForm, "QualityTrackBar")->toolTip()), Hint + QStringLiteral(" 8"));
 }
 
 void TestMainForm::TypedSizeSurvivesASwitch_data()
@@ -267,18 +271,19 @@ void TestMainForm::TypedSizeSurvivesASwitch()
     QFETCH(int, Entry);
     QFETCH(QString, Typed);
     QFETCH(QString, Shown);
-    FForm->SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    QComboBox *Size = FForm->OutSizeComboBox;
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QComboBox *Size = Find<QComboBox>(*FForm, "OutSizeComboBox");
     Size->setCurrentIndex(Entry);
     if (!Typed.isEmpty()) {
         Size->lineEdit()->selectAll();
         QTest::keyClicks(Size->lineEdit(), Typed);
     }
-    LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
     QCOMPARE(FForm->LanguageName(), QStringLiteral("Russian"));
     QCOMPARE(Size->currentText(), Shown);
     QCOMPARE(Size->itemText(0), QString::fromUtf8("Исходный размер"));
-    QCOMPARE(FForm->ParseFrameSize(QString()), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
+    // The first entry keeps the source's size; any other size goes to the converter.
+    QCOMPARE(SizeArgument(ArgumentsOfARun(*FForm, *FFolder)), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
 }
 
 void TestMainForm::DialogFilters_data()
@@ -322,7 +327,7 @@ void TestMainForm::SiteFollowsTheLanguageName()
                                  "<GeneralMessages>\n13011=Z\n</GeneralMessages>\n");
     FForm.reset();
     FForm = MakeForm(*FFolder, FDesktop);
-    QAction *Item = LanguageItem(FForm->LanguageMenuItem, Name);
+    QAction *Item = LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), Name);
     QVERIFY(Item);
     Item->trigger();
     QCOMPARE(FForm->LanguageName(), Name);
@@ -336,81 +341,85 @@ void TestMainForm::SiteFollowsTheLanguageName()
 void TestMainForm::ThreeGpLocksTheSize()
 {
     TMainForm &F = *FForm;
-    F.SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    QVERIFY(F.OutSizeComboBox->isEnabled());
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
 
     ChooseFormat(7);
-    QCOMPARE(F.OutSizeComboBox->currentText(), QStringLiteral("176x144"));
-    QVERIFY(!F.OutSizeComboBox->isEnabled());
-    QVERIFY(F.OutFormatComboBox->isEnabled());
-    QVERIFY(F.ConvertBitBtn->isEnabled());
-    F.EnableOutputControls(true);
-    QVERIFY(!F.OutSizeComboBox->isEnabled());
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("176x144"));
+    QVERIFY(!Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
+    QVERIFY(Find<QComboBox>(F, "OutFormatComboBox")->isEnabled());
+    QVERIFY(Find<QPushButton>(F, "ConvertBitBtn")->isEnabled());
+    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")); // the output row judged again
+    QVERIFY(!Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
 
     ChooseFormat(0);
-    QVERIFY(F.OutSizeComboBox->isEnabled());
-    QCOMPARE(F.OutSizeComboBox->currentText(), QStringLiteral("176x144"));
+    QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("176x144"));
 }
 
 void TestMainForm::OutputFollowsFormat()
 {
     TMainForm &F = *FForm;
-    F.SourceFilenameEdit->setText(Touch(FFolder->File(QString::fromUtf8("my \"trip\" поездка.AVI"))));
-    QVERIFY(F.OutGroupBox->isEnabled());
+    const QString Source = Touch(FFolder->File(QString::fromUtf8("my \"trip\" поездка.AVI")));
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Source);
+    QVERIFY(Find<QGroupBox>(F, "OutGroupBox")->isEnabled());
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
 
-    F.OutVideoFileBEdit->setText(QStringLiteral("/typed/by/user.avi"));
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setText(QStringLiteral("/typed/by/user.avi"));
     ChooseFormat(2);
     const QString Output = FFolder->File(QString::fromUtf8("my \"trip\" поездка.mkv"));
-    QCOMPARE(F.OutVideoFileBEdit->text(), Output);
+    QCOMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), Output);
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MKV)"));
-    QVERIFY(!F.OpenFileBitBtn->isEnabled());
-    QVERIFY(F.OpenFolderBitBtn->isEnabled());
+    QVERIFY(!Find<QToolButton>(F, "OpenFileBitBtn")->isEnabled());
+    QVERIFY(Find<QToolButton>(F, "OpenFolderBitBtn")->isEnabled());
 
     Touch(Output);
-    F.EnableOutputControls(true);
-    QVERIFY(F.OpenFileBitBtn->isEnabled());
-    F.EnableOutputControls(false);
-    QVERIFY(!F.OpenFileBitBtn->isEnabled());
-    QVERIFY(!F.OpenFolderBitBtn->isEnabled());
-    QVERIFY(!F.ConvertBitBtn->isEnabled());
-    QVERIFY(!F.OutVideoFileBEdit->isEnabled());
+    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit"));
+    QVERIFY(Find<QToolButton>(F, "OpenFileBitBtn")->isEnabled());
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(QStringLiteral("/gone/clip.avi")); // names no file
+    QVERIFY(!Find<QToolButton>(F, "OpenFileBitBtn")->isEnabled());
+    QVERIFY(!Find<QToolButton>(F, "OpenFolderBitBtn")->isEnabled());
+    QVERIFY(!Find<QPushButton>(F, "ConvertBitBtn")->isEnabled());
+    QVERIFY(!Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->isEnabled());
 }
 
 void TestMainForm::OutputEditCompletesExtension()
 {
     TMainForm &F = *FForm;
     ChooseFormat(1);
-    F.OutVideoFileBEdit->setText(QStringLiteral("/out/movie"));
-    F.OutVideoFileBEditExit();
-    QCOMPARE(F.OutVideoFileBEdit->text(), QStringLiteral("/out/movie.flv"));
-    F.OutVideoFileBEdit->setText(QStringLiteral("/out/movie.avi"));
-    F.OutVideoFileBEditExit();
-    QCOMPARE(F.OutVideoFileBEdit->text(), QStringLiteral("/out/movie.avi"));
-    QVERIFY(F.OutGroupBox->isEnabled());
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setText(QStringLiteral("/out/movie"));
+    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit"));
+    QCOMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), QStringLiteral("/out/movie.flv"));
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setText(QStringLiteral("/out/movie.avi"));
+    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit"));
+    QCOMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), QStringLiteral("/out/movie.avi"));
+    QVERIFY(Find<QGroupBox>(F, "OutGroupBox")->isEnabled());
 
     // Leaving the edit by moving the focus does the same.
     F.show();
     QVERIFY(QTest::qWaitForWindowActive(&F));
-    F.OutVideoFileBEdit->setText(QStringLiteral("/out/clip"));
-    F.OutVideoFileBEdit->setFocus();
-    QTRY_VERIFY(F.OutVideoFileBEdit->hasFocus());
-    F.OutFormatComboBox->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(F.OutVideoFileBEdit->text(), QStringLiteral("/out/clip.flv"));
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setText(QStringLiteral("/out/clip"));
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setFocus();
+    QTRY_VERIFY(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->hasFocus());
+    Find<QComboBox>(F, "OutFormatComboBox")->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), QStringLiteral("/out/clip.flv"));
 }
 
 void TestMainForm::NoFormatSelected()
 {
+    // A stored format outside the list leaves none selected.
+    FForm.reset();
+    FSettings->Set(Stored::OutFormat, QStringLiteral("12"));
+    FForm = MakeForm(*FFolder, FDesktop);
     TMainForm &F = *FForm;
-    const QString Source = Touch(FFolder->File(QStringLiteral("clip.avi")));
-    F.SourceFilenameEdit->setText(Source);
-    F.OutFormatComboBox->setCurrentIndex(-1);
-    F.OutVideoFileBEdit->setText(QStringLiteral("/out/x"));
-    QCOMPARE(F.MakeOutputFileName(Source), QString());
-    F.OutVideoFileBEditExit();
-    QCOMPARE(F.OutVideoFileBEdit->text(), QStringLiteral("/out/x"));
-    F.UpdateCaption();
+    auto *Output = Find<TssDropFileEdit>(F, "OutVideoFileBEdit");
+    Output->setText(QStringLiteral("/out/x"));
+    DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QCOMPARE(Output->text(), QString());
     QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> )"));
+    Output->setText(QStringLiteral("/out/x"));
+    Leave(Output);
+    QCOMPARE(Output->text(), QStringLiteral("/out/x"));
 }
 
 void TestMainForm::CloseRefusedDuringRun()
@@ -419,62 +428,74 @@ void TestMainForm::CloseRefusedDuringRun()
     F.show();
     QVERIFY(QTest::qWaitForWindowExposed(&F));
     FFolder->SetConverter("exec sleep 60");
-    emit F.SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi"))), QPoint());
-    F.ProgressBar->setValue(100);
+    DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QProgressBar *Progress = Find<QProgressBar>(F, "ProgressBar");
+    Progress->setValue(100); // where the last run left it
 
     bool ClosedDuringRun = true;
     QList<int> Bar;
     QTimer Watch;
-    QObject::connect(&Watch, &QTimer::timeout, &F, [&] { Bar << F.ProgressBar->value(); });
+    QObject::connect(&Watch, &QTimer::timeout, &F, [&] { Bar << Progress->value(); });
     Watch.start(50);
     QTimer::singleShot(500, &F, [&] {
         ClosedDuringRun = F.close();
-        QTest::mouseClick(F.StopConvBitBtn, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(F, "StopConvBitBtn"), Qt::LeftButton);
     });
-    F.ConvertBitBtn->click();
-    QCOMPARE(F.InfoLabel->text(), F.Message(MsgCancelled));
+    Find<QPushButton>(F, "ConvertBitBtn")->click(); // back once the run has ended
+    QCOMPARE(Find<QLabel>(F, "InfoLabel")->text(), F.Message(MsgCancelled));
     QVERIFY(!ClosedDuringRun);
     QVERIFY(F.isVisible());
-    QCOMPARE(F.ProgressBar->value(), 0);
+    QCOMPARE(Progress->value(), 0);
     QVERIFY(Bar.contains(6)); // the window kept painting the climb from 100
-
     QVERIFY(F.close());
 }
 
 void TestMainForm::EnterPressesConvert()
 {
     TMainForm &F = *FForm;
-    F.OutSizeComboBox->setCurrentIndex(-1);
-    F.OutSizeComboBox->setEditText(QStringLiteral("2001x1080"));
-    F.SourceFilenameEdit->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    Find<QComboBox>(F, "OutSizeComboBox")->setCurrentIndex(-1);
+    Find<QComboBox>(F, "OutSizeComboBox")->setEditText(QStringLiteral("2001x1080"));
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
     F.show();
     QVERIFY(QTest::qWaitForWindowActive(&F));
-    F.QualityTrackBar->setFocus();
-    QTest::keyClick(F.QualityTrackBar, Qt::Key_Return);
+    Find<QSlider>(F, "QualityTrackBar")->setFocus();
+    QTest::keyClick(Find<QSlider>(F, "QualityTrackBar"), Qt::Key_Return);
     QCOMPARE(FDesktop->Messages, QStringList{F.Message(MsgBadFrameSize)});
-    F.OutVideoFileBEdit->setFocus();
-    QTest::keyClick(F.OutVideoFileBEdit, Qt::Key_Enter);
+    Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setFocus();
+    QTest::keyClick(Find<TssDropFileEdit>(F, "OutVideoFileBEdit"), Qt::Key_Enter);
     QCOMPARE(FDesktop->Messages.size(), 2);
 
-    F.EnableOutputControls(false); // Convert disabled: Enter does nothing
-    QTest::keyClick(F.SourceFilenameEdit, Qt::Key_Return);
+    // A source that names no file disables Convert: Enter does nothing.
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(QStringLiteral("/gone/clip.avi"));
+    QTest::keyClick(Find<TssDropFileEdit>(F, "SourceFilenameEdit"), Qt::Key_Return);
     QCOMPARE(FDesktop->Messages.size(), 2);
 }
 
 void TestMainForm::SwitchesFollowTheirState()
 {
     TMainForm &F = *FForm;
-    F.SoundAction->trigger();
+    Find<QAction>(F, "SoundAction")->trigger();
     QVERIFY(!F.SoundEnabled());
-    QVERIFY(!F.SoundAction->isChecked());
-    F.SoundAction->trigger();
+    QVERIFY(!Find<QAction>(F, "SoundAction")->isChecked());
+    Find<QAction>(F, "SoundAction")->trigger();
     QVERIFY(F.SoundEnabled());
 
-    F.EnableSourceControls(false);
-    QVERIFY(!F.OpenSourceAction->isEnabled());
-    QVERIFY(!F.SourceFilenameEdit->isEnabled());
-    F.EnableSourceControls(true);
-    QVERIFY(F.OpenSourceAction->isEnabled());
+    // File > Open is greyed out while the Open button is, during a run.
+    FFolder->SetConverter("exec sleep 60");
+    DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QAction *Open = Find<QAction>(F, "OpenSourceAction");
+    bool OpenDuringRun = true;
+    bool ButtonDuringRun = true;
+    QTimer::singleShot(300, &F, [&] {
+        OpenDuringRun = Open->isEnabled();
+        ButtonDuringRun = Find<QPushButton>(F, "OpenBitBtn")->isEnabled();
+        Find<QPushButton>(F, "StopConvBitBtn")->click();
+    });
+    QVERIFY(Open->isEnabled());
+    Find<QPushButton>(F, "ConvertBitBtn")->click();
+    QVERIFY(!ButtonDuringRun);
+    QVERIFY(!OpenDuringRun);
+    QVERIFY(Open->isEnabled());
 }
 
 QTEST_MAIN(TestMainForm)

@@ -72,9 +72,9 @@ void TestSettings::KeyPath()
 void TestSettings::FirstRunReadsEmpty()
 {
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
-    QCOMPARE(Store.ReadValue(QStringLiteral("IOutFormat")), QString());
+    QCOMPARE(Store.ReadValue(Stored::OutFormat), QString());
     QVERIFY2(!QFile::exists(FSandbox->ConfigFile()), "reading never creates the key");
-    QVERIFY(Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("3")));
+    QVERIFY(Store.WriteValue(Stored::OutFormat, QStringLiteral("3")));
     QVERIFY(QFile::exists(FSandbox->ConfigFile()));
     QCOMPARE(Store.ReadValue(QStringLiteral("Missing")), QString());
 }
@@ -94,8 +94,8 @@ void TestSettings::WrittenValuesReadBack_data()
 void TestSettings::WrittenValuesReadBack()
 {
     QFETCH(QString, Value);
-    QVERIFY(TOmbrixRegistry(QStringLiteral("Rendolia")).WriteValue(QStringLiteral("IOutSize"), Value));
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(QStringLiteral("IOutSize")), Value);
+    QVERIFY(TOmbrixRegistry(QStringLiteral("Rendolia")).WriteValue(Stored::OutSize, Value));
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutSize), Value);
 }
 
 void TestSettings::ProductsAreSeparate()
@@ -109,14 +109,14 @@ void TestSettings::ProductsAreSeparate()
 void TestSettings::OtherTypeIsAnError()
 {
     // A number stored as a number, not as text.
-    FSandbox->Set(QStringLiteral("SoundEnabled"), 1);
-    FSandbox->Set(QStringLiteral("Blob"), QByteArray("\x01\x02"));
+    FSandbox->Set(Stored::SoundEnabled, 1);
+    QSettings(FSandbox->ConfigFile(), QSettings::IniFormat).setValue(QStringLiteral("Blob"), QByteArray("\x01\x02"));
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
     try {
-        Store.ReadValue(QStringLiteral("SoundEnabled"));
+        Store.ReadValue(Stored::SoundEnabled);
         QFAIL("no error raised");
     } catch (const TRendoliaError &Error) {
-        QCOMPARE(Error.Text(), QStringLiteral("Invalid data type for 'SoundEnabled'"));
+        QCOMPARE(Error.Text(), QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
     }
     QVERIFY_THROWS_EXCEPTION(TRendoliaError, Store.ReadValue(QStringLiteral("Blob")));
 }
@@ -126,8 +126,8 @@ void TestSettings::UnwritableFolderIsNoKey()
     // The maker's folder cannot be made: a file stands in its place.
     Touch(FSandbox->Path() + QStringLiteral("/Ombrix"));
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
-    QVERIFY(!Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("1")));
-    QCOMPARE(Store.ReadValue(QStringLiteral("IOutFormat")), QString());
+    QVERIFY(!Store.WriteValue(Stored::OutFormat, QStringLiteral("1")));
+    QCOMPARE(Store.ReadValue(Stored::OutFormat), QString());
 }
 
 namespace {
@@ -238,7 +238,7 @@ void TestSettings::UnwritableFileIsNoKey()
 {
     QFETCH(bool, ReadOnlyFile);
     QFETCH(bool, ReadOnlyFolder);
-    QVERIFY(TOmbrixRegistry(QStringLiteral("Rendolia")).WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("1")));
+    QVERIFY(TOmbrixRegistry(QStringLiteral("Rendolia")).WriteValue(Stored::OutFormat, QStringLiteral("1")));
     const QByteArray Before = ReadAll(FSandbox->ConfigFile());
     TAsPlainUser User({FSandbox->Path()});
     if (ReadOnlyFile)
@@ -250,30 +250,30 @@ void TestSettings::UnwritableFileIsNoKey()
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
     bool Written = true;
     try {
-        Written = Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("2"));
+        Written = Store.WriteValue(Stored::OutFormat, QStringLiteral("2"));
     } catch (const TRendoliaError &Error) {
         QFAIL(qPrintable(Error.Text()));
     }
     QVERIFY(!Written);
-    QCOMPARE(Store.ReadValue(QStringLiteral("IOutFormat")), QStringLiteral("1"));
+    QCOMPARE(Store.ReadValue(Stored::OutFormat), QStringLiteral("1"));
     QCOMPARE(ReadAll(FSandbox->ConfigFile()), Before);
     QFile::setPermissions(FSandbox->Path() + QStringLiteral("/Ombrix"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestSettings::UnwritableFileShowsNoErrors()
 {
-    FSandbox->Set(QStringLiteral("IOutQuality"), QStringLiteral("3"));
-    FSandbox->Set(QStringLiteral("IOutSize"), QStringLiteral("640x480"));
+    FSandbox->Set(Stored::OutQuality, QStringLiteral("3"));
+    FSandbox->Set(Stored::OutSize, QStringLiteral("640x480"));
     const QByteArray Before = ReadAll(FSandbox->ConfigFile());
-    TProgramFolder Folder;
+    TFolderSandbox Folder;
     auto Desktop = std::make_shared<TRecordingDesktop>();
     TAsPlainUser User({FSandbox->Path(), Folder.Path()});
     QFile::setPermissions(FSandbox->ConfigFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 
     auto Form = MakeForm(Folder, Desktop);
-    QCOMPARE(Form->QualityTrackBar->value(), 3);
-    QCOMPARE(Form->OutSizeComboBox->currentText(), QStringLiteral("640x480"));
-    Form->QualityTrackBar->setValue(5);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480"));
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(5);
     QVERIFY(Form->close());
     QCOMPARE(Desktop->Errors, QStringList());
     QCOMPARE(ReadAll(FSandbox->ConfigFile()), Before);
@@ -282,7 +282,7 @@ void TestSettings::UnwritableFileShowsNoErrors()
 void TestSettings::FullDiskFailsToSet()
 {
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
-    QVERIFY(Store.WriteValue(QStringLiteral("IOutSize"), QStringLiteral("640x480")));
+    QVERIFY(Store.WriteValue(Stored::OutSize, QStringLiteral("640x480")));
     // The file and its folder can be written, but no byte fits: as on a full disk.
     rlimit Former {};
     getrlimit(RLIMIT_FSIZE, &Former);
@@ -292,14 +292,14 @@ void TestSettings::FullDiskFailsToSet()
     setrlimit(RLIMIT_FSIZE, &Small);
     QString Raised;
     try {
-        Store.WriteValue(QStringLiteral("IOutSize"), QString(4096, u'x'));
+        Store.WriteValue(Stored::OutSize, QString(4096, u'x'));
     } catch (const TRendoliaError &Error) {
         Raised = Error.Text();
     }
     setrlimit(RLIMIT_FSIZE, &Former);
     signal(SIGXFSZ, FormerSignal);
-    QCOMPARE(Raised, QStringLiteral("Failed to set data for 'IOutSize'"));
-    QVERIFY(ReadAll(FSandbox->ConfigFile()).contains("IOutSize=640x480"));
+    QCOMPARE(Raised, QStringLiteral("Failed to set data for '%1'").arg(Stored::OutSize.Key()));
+    QVERIFY(ReadAll(FSandbox->ConfigFile()).contains(Stored::OutSize.Key().toUtf8() + "=640x480"));
 }
 
 void TestSettings::OnlyTheProductsOwnFile_data()
@@ -337,15 +337,15 @@ void TestSettings::LinkToAFileIsWrittenThrough()
     // As a dotfile manager keeps it: the file elsewhere, a link in its place.
     QTemporaryDir Dotfiles;
     const QString Target = Dotfiles.filePath(QStringLiteral("Rendolia.conf"));
-    Touch(Target, "[General]\nIOutQuality=4\n");
+    Touch(Target, "[General]\n" + Stored::OutQuality.Key().toUtf8() + "=4\n");
     QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
     QVERIFY(QFile::link(Target, FSandbox->ConfigFile()));
 
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
-    QCOMPARE(Store.ReadValue(QStringLiteral("IOutQuality")), QStringLiteral("4"));
-    QVERIFY(Store.WriteValue(QStringLiteral("IOutQuality"), QStringLiteral("6")));
+    QCOMPARE(Store.ReadValue(Stored::OutQuality), QStringLiteral("4"));
+    QVERIFY(Store.WriteValue(Stored::OutQuality, QStringLiteral("6")));
     QCOMPARE(QFileInfo(FSandbox->ConfigFile()).symLinkTarget(), Target);
-    QCOMPARE(QSettings(Target, QSettings::IniFormat).value(QStringLiteral("IOutQuality")).toString(),
+    QCOMPARE(QSettings(Target, QSettings::IniFormat).value(Stored::OutQuality.Key()).toString(),
              QStringLiteral("6"));
 }
 
@@ -397,8 +397,8 @@ void TestSettings::NoRegularFileIsNeverOpened()
             Watch = std::make_unique<TFifoWatch>(Target);
         TOmbrixRegistry Store(QStringLiteral("Rendolia"));
         try {
-            Read = Store.ReadValue(QStringLiteral("IOutQuality"));
-            Written = Store.WriteValue(QStringLiteral("IOutQuality"), QStringLiteral("6"));
+            Read = Store.ReadValue(Stored::OutQuality);
+            Written = Store.WriteValue(Stored::OutQuality, QStringLiteral("6"));
         } catch (const TRendoliaError &Error) {
             QFAIL(qPrintable(Error.Text()));
         }
@@ -418,8 +418,8 @@ void TestSettings::NoRegularFileIsNeverOpened()
 void TestSettings::CorruptFile_data()
 {
     QTest::addColumn<QByteArray>("Content");
-    QTest::newRow("unclosed section") << QByteArray("[General\nIOutFormat=3\n");
-    QTest::newRow("line without a value") << QByteArray("[General]\nIOutFormat\n");
+    QTest::newRow("unclosed section") << "[General\n" + Stored::OutFormat.Key().toUtf8() + "=3\n";
+    QTest::newRow("line without a value") << "[General]\n" + Stored::OutFormat.Key().toUtf8() + "\n";
     QByteArray Binary(4096, Qt::Uninitialized);
     for (qsizetype I = 0; I < Binary.size(); ++I)
         Binary[I] = static_cast<char>((I * 7919) % 256);
@@ -434,9 +434,9 @@ void TestSettings::CorruptFile()
     TOmbrixRegistry Store(QStringLiteral("Rendolia"));
     // Whatever can be read of it is read without an error; a write either
     // stores the value for good or says it could not.
-    Store.ReadValue(QStringLiteral("IOutFormat"));
-    const bool Written = Store.WriteValue(QStringLiteral("IOutFormat"), QStringLiteral("1"));
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(QStringLiteral("IOutFormat")) == u"1", Written);
+    Store.ReadValue(Stored::OutFormat);
+    const bool Written = Store.WriteValue(Stored::OutFormat, QStringLiteral("1"));
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutFormat) == u"1", Written);
     if (!Written) {
         QFile File(FSandbox->ConfigFile());
         QVERIFY(File.open(QIODevice::ReadOnly));

@@ -1,7 +1,6 @@
 // Shell jobs with the desktop's real services: the freedesktop opener with a recorder
 // registered as the default application in a temporary desktop, and stand-ins for the
 // file manager and the portal on a private session bus.
-#include "AboutForm.h"
 #include "DropFileEdit.h"
 #include "WindowFixture.h"
 #include "extFunc.h"
@@ -81,6 +80,7 @@ private:
 // The real desktop, with its message boxes noted instead of shown.
 class TShellDesktop final : public TDesktop {
 public:
+    TShellDesktop() : TDesktop(QString()) {}
     QStringList Messages;
     void ShowMessage(QWidget *, const QString &Text) override { Messages << Text; }
     void ShowError(QWidget *, const QString &Text) override { Messages << Text; }
@@ -177,7 +177,7 @@ private:
 
     std::unique_ptr<TTemporaryDesktop> FTemporaryDesktop;
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::unique_ptr<QTemporaryDir> FFiles;
     std::shared_ptr<TShellDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
@@ -199,7 +199,7 @@ void TestShell::init()
     FTemporaryDesktop->Forget();
     FSettings = std::make_unique<TSettingsSandbox>();
     FTemporaryDesktop->FollowConfigFolder(FSettings->Path());
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FFiles = std::make_unique<QTemporaryDir>();
     FDesktop = std::make_shared<TShellDesktop>();
     FForm = Form(FDesktop);
@@ -230,8 +230,9 @@ QString TestShell::FileIn(const QString &RelativePath)
 
 void TestShell::SetOutput(const QString &Path)
 {
-    FForm->OutVideoFileBEdit->setText(Path);
-    FForm->EnableOutputControls(true);
+    // Typed, and then the box is left.
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(Path);
+    Leave(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"));
 }
 
 bool TestShell::RegisterStandIn(QObject *StandIn, const QString &Service, const QString &Path)
@@ -258,34 +259,35 @@ void TestShell::OpenFileButtonHandsThePathToTheDefaultApplication()
     QFETCH(QString, Name);
     const QString Path = FileIn(Name);
     SetOutput(Path);
-    QVERIFY(FForm->OpenFileBitBtn->isEnabled());
-    FForm->OpenFileBitBtn->click();
+    QVERIFY(Find<QToolButton>(*FForm, "OpenFileBitBtn")->isEnabled());
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Path}, 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
 
 void TestShell::HomePageAndEmailReachTheDefaultApplication()
 {
-    FForm->HomePageAction->trigger();
+    Find<QAction>(*FForm, "HomePageAction")->trigger();
     const QString Home = QStringLiteral(RENDOLIA_SITE_ROOT_FOR_TESTS);
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Home}, 20000);
 
     // The About window's two links run the main window's commands.
-    TAboutForm About(FForm.get());
-    About.show();
-    QTest::mouseClick(About.EmailLabel, Qt::LeftButton);
+    WithAboutWindow(*FForm, [](QDialog &About) {
+        QTest::mouseClick(Find<QLabel>(About, "EmailLabel"), Qt::LeftButton);
+    });
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(),
                               (QStringList{Home, QStringLiteral("mailto:support@rendolia.com")}), 20000);
 
     // The home page follows the language.
-    QAction *Russian = LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian"));
+    QAction *Russian = LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"));
     QVERIFY(Russian);
     Russian->trigger();
-    About.close();
-    TAboutForm RussianAbout(FForm.get());
-    RussianAbout.show();
-    QCOMPARE(RussianAbout.HomePageLabel->text(), Home + QStringLiteral("/ru/"));
-    QTest::mouseClick(RussianAbout.HomePageLabel, Qt::LeftButton);
+    QString Shown;
+    WithAboutWindow(*FForm, [&Shown](QDialog &About) {
+        Shown = Find<QLabel>(About, "HomePageLabel")->text();
+        QTest::mouseClick(Find<QLabel>(About, "HomePageLabel"), Qt::LeftButton);
+    });
+    QCOMPARE(Shown, Home + QStringLiteral("/ru/"));
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received().value(2), Home + QStringLiteral("/ru/"), 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
@@ -303,8 +305,8 @@ void TestShell::ShowButtonSendsShowItems()
                             QStringLiteral("/org/freedesktop/FileManager1")));
     const QString Path = FileIn(Name);
     SetOutput(Path);
-    QVERIFY(FForm->OpenFolderBitBtn->isEnabled());
-    FForm->OpenFolderBitBtn->click();
+    QVERIFY(Find<QToolButton>(*FForm, "OpenFolderBitBtn")->isEnabled());
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FileManager.Uris.size(), 1, 20000);
     const QString Uri = FileManager.Uris.first();
     QVERIFY2(Uri.startsWith(u"file:///"), qPrintable(Uri));
@@ -318,12 +320,12 @@ void TestShell::ShowButtonOpensTheFolderWithoutAFileManager()
     const QString Path = FileIn(QStringLiteral("my videos/клип.mp4"));
     const QString Folder = QFileInfo(Path).absolutePath();
     SetOutput(Path);
-    FForm->OpenFolderBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Folder}, 20000);
 
     // The file deleted after the conversion: its folder opens all the same.
     QVERIFY(QFile::remove(Path));
-    FForm->OpenFolderBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), (QStringList{Folder, Folder}), 20000);
     QVERIFY(FDesktop->Messages.isEmpty());
 }
@@ -336,7 +338,7 @@ void TestShell::NoApplicationOffersTheChooser()
     const QString Path = Touch(FFiles->path() + QStringLiteral("/no type's \"file\".rendolia-none"),
                                QByteArray("\x01\x02\x03\x00\xff", 5));
     SetOutput(Path);
-    FForm->OpenFileBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(Portal.Files, QStringList{Path}, 20000);
     QCOMPARE(Portal.Asked, QList<bool>{true});
     QVERIFY(FDesktop->Messages.isEmpty());
@@ -348,16 +350,16 @@ void TestShell::NoApplicationAndNoPortalSaysSo()
     const QString Path = Touch(FFiles->path() + QStringLiteral("/plain data.rendolia-none"),
                                QByteArray("\x01\x02\x03\x00\xff", 5));
     SetOutput(Path);
-    FForm->OpenFileBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 1, 20000);
     QVERIFY(FDesktop->Messages.first().contains(Path));
     QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));
     QVERIFY(FTemporaryDesktop->Received().isEmpty());
 
     // In the window's language.
-    FForm->LanguageItemClick(LanguageItem(FForm->LanguageMenuItem, QStringLiteral("Russian")));
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
     SetOutput(Path);
-    FForm->OpenFileBitBtn->click();
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 2, 20000);
     TLanguage Russian;
     QVERIFY(Russian.LoadFile(FFolder->LanguagesDir() + QStringLiteral("Russian.lng")));
@@ -389,10 +391,10 @@ void TestShell::EndOfARunIsNotified()
                             QStringLiteral("/org/freedesktop/FileManager1")));
     const QString Made = FileIn(QStringLiteral("made.mp4"));
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; cp '" + Made.toUtf8() + "' \"$last\"");
-    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"), QPoint());
-    const QString Output = FForm->OutVideoFileBEdit->text();
-    FForm->ConvertBitBtn->click();
-    QCOMPARE(FForm->InfoLabel->text(), FForm->Message(MsgConverted));
+    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"));
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     QTRY_COMPARE_WITH_TIMEOUT(Server.Summaries, QStringList{FForm->Message(MsgConverted)}, 20000);
     QCOMPARE(Server.Bodies, QStringList{QStringLiteral("trip.mp4")});
     if (Action.isEmpty()) {
@@ -423,8 +425,8 @@ void TestShell::TaskbarShowsTheProgress()
                           "printf '  Duration: 00:00:10.00, start: 0.000000\\n' >&2\n"
                           "for t in 02 05; do printf 'frame=1 time=00:00:%s.00 speed=1x\\r' $t >&2; sleep 0.5; done\n"
                           "printf video > \"$last\"");
-    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"), QPoint());
-    FForm->ConvertBitBtn->click();
+    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Dock.Progress.isEmpty() && Dock.Progress.last() == -1.0, 20000);
     QVERIFY(Dock.Progress.contains(0.2));
     QVERIFY(Dock.Progress.contains(0.5));

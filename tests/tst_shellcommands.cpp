@@ -28,7 +28,7 @@ private slots:
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::unique_ptr<QTemporaryDir> FFiles;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
@@ -37,10 +37,13 @@ private:
 void TestShellCommands::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FFiles = std::make_unique<QTemporaryDir>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
+    // A source, so that the output row takes input, judged against the output path made from it.
+    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/source.avi")));
+    Leave(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"));
 }
 
 void TestShellCommands::cleanup()
@@ -65,10 +68,9 @@ void TestShellCommands::OutputDialogStartsWithTheFormat()
     QFETCH(int, Format);
     QFETCH(int, FilterIndex);
     QFETCH(QString, Extension);
-    FForm->OutFormatComboBox->setCurrentIndex(Format);
-    FForm->OutVideoFileBEdit->setText(FFiles->path() + QStringLiteral("/my clip.avi"));
-    FForm->EnableOutputControls(true);
-    FForm->OpenOutSpeedButton->click();
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(Format);
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFiles->path() + QStringLiteral("/my clip.avi"));
+    Find<QToolButton>(*FForm, "OpenOutSpeedButton")->click();
     QCOMPARE(FDesktop->OutputDialogs.size(), 1);
     const TOutputDialogSetup &Setup = FDesktop->OutputDialogs.first();
     QCOMPARE(Setup.FilterIndex, FilterIndex);
@@ -89,21 +91,20 @@ void TestShellCommands::OutputDialogStartsWithTheFormat()
 void TestShellCommands::OutputDialogChoiceAndCancel()
 {
     // An empty box: the dialog's own folder, no name.
-    FForm->OutVideoFileBEdit->setText(QString());
-    FForm->EnableOutputControls(true);
-    FForm->OpenOutSpeedButton->click();
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(QString());
+    Find<QToolButton>(*FForm, "OpenOutSpeedButton")->click();
     QCOMPARE(FDesktop->OutputDialogs.size(), 1);
     QVERIFY(FDesktop->OutputDialogs.first().Folder.isEmpty());
     QVERIFY(FDesktop->OutputDialogs.first().FileName.isEmpty());
-    QVERIFY(FForm->OutVideoFileBEdit->text().isEmpty()); // cancelled: nothing changes
+    QVERIFY(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text().isEmpty()); // cancelled: nothing changes
 
     // A choice with another extension: the box takes it, the format stays.
-    FForm->OutFormatComboBox->setCurrentIndex(0);
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(0);
     const QString Chosen = FFiles->path() + QStringLiteral("/other.mkv");
     FDesktop->OutputToChoose = Chosen;
-    FForm->OpenOutSpeedButton->click();
-    QCOMPARE(FForm->OutVideoFileBEdit->text(), Chosen);
-    QCOMPARE(FForm->OutFormatComboBox->currentText(), QStringLiteral("MP4"));
+    Find<QToolButton>(*FForm, "OpenOutSpeedButton")->click();
+    QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Chosen);
+    QCOMPARE(Find<QComboBox>(*FForm, "OutFormatComboBox")->currentText(), QStringLiteral("MP4"));
 }
 
 void TestShellCommands::RealOutputDialogAddsTheExtension()
@@ -176,7 +177,7 @@ void TestShellCommands::ShellOpenChoosesTheJob()
     };
     Touch(FFiles->path() + QStringLiteral("/a b.mp4"), "x");
     FDesktop->HasApplication = HasApplication;
-    FForm->ShellOpen(Place({File}).first(), Parameters);
+    ShellOpen(*FDesktop, nullptr, Place({File}).first(), Parameters);
     QCOMPARE(FDesktop->Opened, Place(Opened));
     QCOMPARE(FDesktop->Started.value(0), Started);
     QCOMPARE(FDesktop->OpenedWith, Place(OpenedWith));
@@ -209,8 +210,9 @@ void TestShellCommands::OpenFolderButton()
     const QString Path = Place({Output}).first();
     if (FileExists)
         Touch(Path, "x");
-    FForm->OutVideoFileBEdit->setText(Path);
-    FForm->OpenFolderBitBtnClick();
+    // Typed, and the button pressed at once: it takes no focus, so the box is not left.
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(Path);
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
     QCOMPARE(FDesktop->ShownItems, Place(Shown));
     QCOMPARE(FDesktop->Opened, Place(Opened));
     QVERIFY(FDesktop->Messages.isEmpty());

@@ -205,10 +205,10 @@ void TestShippedData::AccessKeysDifferWithinAWindow()
 {
     QFETCH(QString, Name);
     test::TSettingsSandbox Settings;
-    test::TProgramFolder Folder(ShippedLanguages());
+    test::TFolderSandbox Folder(ShippedLanguages());
     auto Desktop = std::make_shared<test::TRecordingDesktop>();
     auto Form = test::MakeForm(Folder, Desktop);
-    test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
+    test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), Name)->trigger();
     QCOMPARE(Form->LanguageName(), Name);
     CheckWindow(QStringLiteral("main window"), Form.get());
 
@@ -217,7 +217,8 @@ void TestShippedData::AccessKeysDifferWithinAWindow()
     Help.SetTexts(Form->Message(MsgHelpBack), Form->Message(MsgHelpForward), Form->Message(MsgHelpContents));
     QVERIFY(!Help.BackAction->text().isEmpty());
     CheckWindow(QStringLiteral("help window"), &Help);
-    TAboutForm About(Form.get());
+    TAboutForm About(Form.get(), TAboutLinks{QStringLiteral("http://home.example"), QStringLiteral("help@example.org"),
+                                             [] {}, [] {}});
     CheckWindow(QStringLiteral("About window"), &About);
     QVERIFY(Desktop->Errors.isEmpty());
 }
@@ -242,18 +243,18 @@ void TestShippedData::QtTextsFollowTheWindow()
     const QString English = YesButton();
 
     test::TSettingsSandbox Settings;
-    test::TProgramFolder Folder(ShippedLanguages());
+    test::TFolderSandbox Folder(ShippedLanguages());
     auto Form = test::MakeForm(Folder, std::make_shared<test::TRecordingDesktop>());
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
     QCOMPARE(YesButton(), English);
-    test::LanguageItem(Form->LanguageMenuItem, Name)->trigger();
+    test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), Name)->trigger();
     QCOMPARE(Form->LanguageName(), Name);
     const QString Translated = Expected.translate("QPlatformTheme", "&Yes");
     QCOMPARE(YesButton(), Translated.isEmpty() ? English : Translated);
     if (Name != u"English")
         QVERIFY2(YesButton() != English, qPrintable(YesButton()));
     // Back to English: Qt's texts go back with it, and one translation at a time.
-    test::LanguageItem(Form->LanguageMenuItem, QStringLiteral("English"))->trigger();
+    test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("English"))->trigger();
     QCOMPARE(YesButton(), English);
     QVERIFY(Form->findChildren<QTranslator *>().size() <= 1);
     Form.reset();

@@ -1,6 +1,7 @@
 // The window's start-up and closing, its choice of source file and of language.
 #include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
+#include "OutputNaming.h"
 #include "WindowFixture.h"
 #include "extFunc.h"
 
@@ -8,10 +9,12 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QTimer>
 #include <QtTest>
@@ -88,7 +91,7 @@ private slots:
 private:
     std::unique_ptr<TMainForm> Start(const QString &Argument = QString(), const TSystemLocale &Locale = EnglishUs());
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
 };
 
@@ -119,7 +122,7 @@ private:
 void TestStartup::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
 }
 
@@ -136,18 +139,18 @@ std::unique_ptr<TMainForm> TestStartup::Start(const QString &Argument, const TSy
 void TestStartup::FirstStart()
 {
     auto Form = Start();
-    QCOMPARE(Form->OutFormatComboBox->currentText(), QStringLiteral("MP4"));
-    QCOMPARE(Form->OutSizeComboBox->currentIndex(), 0);
-    QCOMPARE(Form->QualityTrackBar->value(), 8);
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), QStringLiteral("MP4"));
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentIndex(), 0);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 8);
     QVERIFY(Form->SoundEnabled());
-    QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
-    QVERIFY(!Form->OutGroupBox->isEnabled());
-    QVERIFY(Form->InfoLabel->text().isEmpty());
-    QVERIFY(!Form->StopConvBitBtn->isEnabled());
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+    QVERIFY(!Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
+    QVERIFY(Find<QLabel>(*Form, "InfoLabel")->text().isEmpty());
+    QVERIFY(!Find<QPushButton>(*Form, "StopConvBitBtn")->isEnabled());
     QVERIFY(FDesktop->Errors.isEmpty());
     // The size is written back when it changed; so the key now exists.
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("Original size"));
-    QVERIFY(!FSettings->Has(QStringLiteral("IOutFormat")));
+    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    QVERIFY(!FSettings->Has(Stored::OutFormat));
 }
 
 void TestStartup::StoredChoices_data()
@@ -178,15 +181,15 @@ void TestStartup::StoredChoices()
     QFETCH(int, FormatIndex);
     QFETCH(int, Position);
     QFETCH(bool, SoundOn);
-    FSettings->Set(QStringLiteral("IOutFormat"), Format);
-    FSettings->Set(QStringLiteral("IOutQuality"), Quality);
-    FSettings->Set(QStringLiteral("SoundEnabled"), Sound);
+    FSettings->Set(Stored::OutFormat, Format);
+    FSettings->Set(Stored::OutQuality, Quality);
+    FSettings->Set(Stored::SoundEnabled, Sound);
     auto Form = Start();
-    QCOMPARE(Form->OutFormatComboBox->currentIndex(), FormatIndex);
-    QCOMPARE(Form->QualityTrackBar->value(), Position);
-    QCOMPARE(Form->QualityTrackBar->toolTip(), QStringLiteral("Quality: %1 of 10").arg(Position));
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentIndex(), FormatIndex);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), Position);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->toolTip(), QStringLiteral("Quality: %1 of 10").arg(Position));
     QCOMPARE(Form->SoundEnabled(), SoundOn);
-    QCOMPARE(Form->SoundAction->isChecked(), SoundOn);
+    QCOMPARE(Find<QAction>(*Form, "SoundAction")->isChecked(), SoundOn);
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
@@ -208,46 +211,48 @@ void TestStartup::StoredSize()
     QFETCH(QString, Stored);
     QFETCH(QString, Shown);
     QFETCH(bool, FirstEntry);
-    FSettings->Set(QStringLiteral("IOutSize"), Stored);
-    FSettings->Set(QStringLiteral("atinmb"), QStringLiteral("1")); // no start counted: no other write
+    FSettings->Set(Stored::OutSize, Stored);
+    FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write
     const TReplacementWatch Watch(FSettings->ConfigFile());
     auto Form = Start();
-    QCOMPARE(Form->OutSizeComboBox->currentText(), Shown);
-    QCOMPARE(Form->OutSizeComboBox->currentIndex() == 0, FirstEntry);
-    QCOMPARE(Form->ParseFrameSize(QString()), FirstEntry ? QString() : Shown);
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), Shown);
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), Shown);
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentIndex() == 0, FirstEntry);
+    QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
     // Written back only when the shown size differs from the stored one.
     QCOMPARE(Watch.Replaced(), Stored != Shown);
+    // The first entry keeps the source's size; any other size goes to the converter.
+    DropSource(*Form, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), FirstEntry ? QString() : Shown);
 }
 
 void TestStartup::CloseStoresTheChoices()
 {
     auto Form = Start();
-    Form->OutFormatComboBox->setCurrentIndex(4);
-    Form->OutSizeComboBox->setCurrentIndex(-1);
-    Form->OutSizeComboBox->setEditText(QStringLiteral("800x600"));
-    Form->QualityTrackBar->setValue(2);
-    Form->SoundAction->trigger();
-    QVERIFY(!FSettings->Has(QStringLiteral("SoundEnabled"))); // only stored at close
+    Find<QComboBox>(*Form, "OutFormatComboBox")->setCurrentIndex(4);
+    Find<QComboBox>(*Form, "OutSizeComboBox")->setCurrentIndex(-1);
+    Find<QComboBox>(*Form, "OutSizeComboBox")->setEditText(QStringLiteral("800x600"));
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(2);
+    Find<QAction>(*Form, "SoundAction")->trigger();
+    QVERIFY(!FSettings->Has(Stored::SoundEnabled)); // only stored at close
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("4"));
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutSize")), QStringLiteral("800x600"));
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("2"));
-    QCOMPARE(FSettings->Value(QStringLiteral("SoundEnabled")), QStringLiteral("0"));
-    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("4"));
+    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("800x600"));
+    QCOMPARE(FSettings->Value(Stored::OutQuality), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(Stored::SoundEnabled), QStringLiteral("0"));
+    QVERIFY(!FSettings->Has(Stored::Language));
 
     // And the next start finds them.
     Form.reset();
     Form = Start();
-    QCOMPARE(Form->OutFormatComboBox->currentText(), QStringLiteral("AVI"));
-    QCOMPARE(Form->OutSizeComboBox->currentText(), QStringLiteral("800x600"));
-    QCOMPARE(Form->QualityTrackBar->value(), 2);
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), QStringLiteral("AVI"));
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("800x600"));
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 2);
     QVERIFY(!Form->SoundEnabled());
 
     // No format chosen is stored as -1 and comes back as none.
-    Form->OutFormatComboBox->setCurrentIndex(-1);
+    Find<QComboBox>(*Form, "OutFormatComboBox")->setCurrentIndex(-1);
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("-1"));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("-1"));
 }
 
 void TestStartup::CloseWritesTheChoicesOnce_data()
@@ -274,28 +279,28 @@ void TestStartup::CloseWritesTheChoicesOnce()
     QFETCH(int, Quality);
     QFETCH(bool, Sound);
     QFETCH(bool, Written);
-    FSettings->Set(QStringLiteral("IOutFormat"), QStringLiteral("2"));
-    FSettings->Set(QStringLiteral("IOutSize"), QStringLiteral("640x480"));
-    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("5"));
-    FSettings->Set(QStringLiteral("SoundEnabled"), QStringLiteral("1"));
+    FSettings->Set(Stored::OutFormat, QStringLiteral("2"));
+    FSettings->Set(Stored::OutSize, QStringLiteral("640x480"));
+    FSettings->Set(Stored::OutQuality, QStringLiteral("5"));
+    FSettings->Set(Stored::SoundEnabled, QStringLiteral("1"));
     auto Form = Start();
     const TReplacementWatch Watch(FSettings->ConfigFile());
-    Form->OutFormatComboBox->setCurrentIndex(Format);
-    const int SizeIndex = Form->OutSizeComboBox->findText(Size);
-    Form->OutSizeComboBox->setCurrentIndex(SizeIndex);
+    Find<QComboBox>(*Form, "OutFormatComboBox")->setCurrentIndex(Format);
+    const int SizeIndex = Find<QComboBox>(*Form, "OutSizeComboBox")->findText(Size);
+    Find<QComboBox>(*Form, "OutSizeComboBox")->setCurrentIndex(SizeIndex);
     if (SizeIndex < 0)
-        Form->OutSizeComboBox->setEditText(Size);
-    Form->QualityTrackBar->setValue(Quality);
+        Find<QComboBox>(*Form, "OutSizeComboBox")->setEditText(Size);
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(Quality);
     if (Form->SoundEnabled() != Sound)
-        Form->SoundAction->trigger();
+        Find<QAction>(*Form, "SoundAction")->trigger();
     QVERIFY(Form->close());
 
     // A store of its own reads what the close wrote.
     const TOmbrixRegistry Fresh(QStringLiteral("Rendolia"));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutFormat")), QString::number(Format));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutSize")), Size);
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("IOutQuality")), QString::number(Quality));
-    QCOMPARE(Fresh.ReadValue(QStringLiteral("SoundEnabled")), Sound ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(Fresh.ReadValue(Stored::OutFormat), QString::number(Format));
+    QCOMPARE(Fresh.ReadValue(Stored::OutSize), Size);
+    QCOMPARE(Fresh.ReadValue(Stored::OutQuality), QString::number(Quality));
+    QCOMPARE(Fresh.ReadValue(Stored::SoundEnabled), Sound ? QStringLiteral("1") : QStringLiteral("0"));
     // Choices as they were stored leave the file untouched.
     QCOMPARE(Watch.Replaced(), Written);
 }
@@ -304,29 +309,27 @@ void TestStartup::CloseRefusedStoresNothing()
 {
     auto Form = Start();
     FFolder->SetConverter("exec sleep 60");
-    emit Form->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi"))), QPoint());
-    Form->QualityTrackBar->setValue(1);
+    DropSource(*Form, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(1);
     bool Closed = true;
-    bool Stored = true;
     QTimer::singleShot(300, Form.get(), [&] {
-        Closed = Form->close(); // while a conversion runs
-        Stored = FSettings->Has(QStringLiteral("IOutQuality"));
-        Form->StopConvBitBtn->click();
+        Closed = Form->close(); // a conversion runs
+        Find<QPushButton>(*Form, "StopConvBitBtn")->click();
     });
-    Form->ConvertBitBtn->click();
+    Find<QPushButton>(*Form, "ConvertBitBtn")->click();
     QVERIFY(!Closed);
-    QVERIFY(!Stored);
+    QVERIFY(!FSettings->Has(Stored::OutQuality));
 }
 
 void TestStartup::WrongTypeIsShownAndStartGoesOn()
 {
-    FSettings->Set(QStringLiteral("SoundEnabled"), 1); // a number, not text
-    FSettings->Set(QStringLiteral("IOutQuality"), QStringLiteral("4"));
+    FSettings->Set(Stored::SoundEnabled, 1); // a number, not text
+    FSettings->Set(Stored::OutQuality, QStringLiteral("4"));
     auto Form = Start();
     QCOMPARE(FDesktop->Errors, QStringList{QStringLiteral("Invalid data type for 'SoundEnabled'")});
-    QCOMPARE(Form->QualityTrackBar->value(), 4);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 4);
     QVERIFY(Form->SoundEnabled());
-    QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Convert"));
+    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Convert"));
 }
 
 void TestStartup::UnreadableLanguageFileIsShown()
@@ -339,10 +342,10 @@ void TestStartup::UnreadableLanguageFileIsShown()
     // Before any language is there, in English, naming the file.
     QVERIFY2(FDesktop->Errors.first().startsWith(QString::fromUtf8("Cannot read the file \u201C") + FFolder->LanguagesDir()),
              qPrintable(FDesktop->Errors.first()));
-    QVERIFY(Form->ConvertBitBtn->text().isEmpty());
-    QCOMPARE(Form->QualityTrackBar->value(), 8);
+    QVERIFY(Find<QPushButton>(*Form, "ConvertBitBtn")->text().isEmpty());
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 8);
     QVERIFY(Form->close());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutQuality")), QStringLiteral("8"));
+    QCOMPARE(FSettings->Value(Stored::OutQuality), QStringLiteral("8"));
 }
 
 void TestStartup::CommandLineFile_data()
@@ -367,33 +370,34 @@ void TestStartup::CommandLineFile()
         Touch(Path);
     auto Form = Start(Path);
     if (!Taken) {
-        QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
-        QVERIFY(Form->OutVideoFileBEdit->text().isEmpty());
+        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+        QVERIFY(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text().isEmpty());
         return;
     }
-    QCOMPARE(Form->SourceFilenameEdit->text(), Path);
-    QCOMPARE(Form->OutVideoFileBEdit->text(), Form->MakeOutputFileName(Path));
-    QVERIFY(Form->OutVideoFileBEdit->text().endsWith(QStringLiteral(".mp4")));
-    QVERIFY(Form->OutGroupBox->isEnabled());
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), Path);
+    QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(),
+             MakeOutputFileName(Path, QStringLiteral("MP4"), true));
+    QVERIFY(Find<TssDropFileEdit>(*Form, "OutVideoFileBEdit")->text().endsWith(QStringLiteral(".mp4")));
+    QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
     // The output row was judged while the output box was still empty.
-    QVERIFY(!Form->OpenFileBitBtn->isEnabled());
-    QVERIFY(!Form->OpenFolderBitBtn->isEnabled());
+    QVERIFY(!Find<QToolButton>(*Form, "OpenFileBitBtn")->isEnabled());
+    QVERIFY(!Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled());
 }
 
 void TestStartup::OpenDialog()
 {
     auto Form = Start();
     FDesktop->FileToChoose.clear(); // cancelled: nothing changes
-    Form->OpenBitBtn->click();
+    Find<QPushButton>(*Form, "OpenBitBtn")->click();
     QCOMPARE(FDesktop->DialogTitle, QStringLiteral("Choose a video file"));
-    QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
 
     FDesktop->FileToChoose = Touch(FFolder->File(QStringLiteral("trip.avi")));
-    Form->OpenSourceAction->trigger();
-    QCOMPARE(Form->SourceFilenameEdit->text(), FDesktop->FileToChoose);
-    QCOMPARE(Form->OutVideoFileBEdit->text(), FFolder->File(QStringLiteral("trip.mp4")));
-    QVERIFY(!Form->OpenFileBitBtn->isEnabled());
-    QVERIFY(Form->OpenFolderBitBtn->isEnabled()); // judged against the new output path
+    Find<QAction>(*Form, "OpenSourceAction")->trigger();
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), FDesktop->FileToChoose);
+    QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("trip.mp4")));
+    QVERIFY(!Find<QToolButton>(*Form, "OpenFileBitBtn")->isEnabled());
+    QVERIFY(Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled()); // judged against the new output path
     QCOMPARE(Form->windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
 }
 
@@ -415,24 +419,25 @@ void TestStartup::DropRule()
     QFETCH(bool, Accepted);
     auto Form = Start();
     const QString Path = Touch(FFolder->File(Name));
-    Form->OutVideoFileBEdit->setText(QStringLiteral("/old/output.avi"));
+    Find<TssDropFileEdit>(*Form, "OutVideoFileBEdit")->setText(QStringLiteral("/old/output.avi"));
     // The cursor tells during the drag whether the drop will be taken.
     QMimeData Data;
     Data.setUrls({QUrl::fromLocalFile(Path)});
     QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form->SourceFilenameEdit, &Enter);
+    QCoreApplication::sendEvent(Find<TssDropFileEdit>(*Form, "SourceFilenameEdit"), &Enter);
     QCOMPARE(Enter.isAccepted(), Accepted);
-    emit Form->SourceFilenameEdit->OnDropFile(Path, QPoint(3, 4));
+    emit Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->OnDropFile(Path, QPoint(3, 4));
     if (!Accepted) {
-        QCOMPARE(Form->SourceFilenameEdit->text(), QStringLiteral("Choose a video file to convert"));
-        QCOMPARE(Form->OutVideoFileBEdit->text(), QStringLiteral("/old/output.avi"));
+        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+        QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), QStringLiteral("/old/output.avi"));
         return;
     }
-    QCOMPARE(Form->SourceFilenameEdit->text(), Path);
-    QCOMPARE(Form->OutVideoFileBEdit->text(), Form->MakeOutputFileName(Path));
-    QVERIFY(Form->OutGroupBox->isEnabled());
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), Path);
+    QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(),
+             MakeOutputFileName(Path, QStringLiteral("MP4"), true));
+    QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
     // The output row keeps the state judged before the output path changed.
-    QVERIFY(!Form->OpenFolderBitBtn->isEnabled());
+    QVERIFY(!Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled());
 }
 
 void TestStartup::DroppedData_data()
@@ -483,14 +488,14 @@ void TestStartup::DroppedData()
 void TestStartup::TypingSourceLeavesOutput()
 {
     auto Form = Start();
-    Form->OutVideoFileBEdit->setText(QStringLiteral("/kept/out.mp4"));
+    Find<TssDropFileEdit>(*Form, "OutVideoFileBEdit")->setText(QStringLiteral("/kept/out.mp4"));
     const QString Path = Touch(FFolder->File(QStringLiteral("typed.avi")));
-    Form->SourceFilenameEdit->clear();
-    QTest::keyClicks(Form->SourceFilenameEdit, Path.chopped(1));
-    QVERIFY(!Form->OutGroupBox->isEnabled());
-    QTest::keyClicks(Form->SourceFilenameEdit, Path.right(1));
-    QVERIFY(Form->OutGroupBox->isEnabled());
-    QCOMPARE(Form->OutVideoFileBEdit->text(), QStringLiteral("/kept/out.mp4"));
+    Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->clear();
+    QTest::keyClicks(Find<TssDropFileEdit>(*Form, "SourceFilenameEdit"), Path.chopped(1));
+    QVERIFY(!Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
+    QTest::keyClicks(Find<TssDropFileEdit>(*Form, "SourceFilenameEdit"), Path.right(1));
+    QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
+    QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), QStringLiteral("/kept/out.mp4"));
 }
 
 void TestStartup::LanguageAtStart_data()
@@ -524,24 +529,25 @@ void TestStartup::LanguageAtStart()
     QFETCH(QString, SystemLanguage);
     QFETCH(QString, Country);
     QFETCH(QString, Started);
-    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "German", "Russian"});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{"English", "German", "Russian"});
     if (!Stored.isEmpty())
-        FSettings->Set(QStringLiteral("Language"), Stored);
+        FSettings->Set(Stored::Language, Stored);
     if (!Install.isEmpty())
-        FSettings->Set(QStringLiteral("InstallLanguage"), Install);
+        FSettings->Set(Stored::InstallLanguage, Install);
     auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
     QCOMPARE(Form->LanguageName(), Started);
     const QHash<QString, QString> Convert = {{"English", "Convert"},
                                              {"German", "Konvertieren"},
                                              {"Russian", QString::fromUtf8("Конвертировать")}};
-    QCOMPARE(Form->ConvertBitBtn->text(), Convert.value(Started));
+    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
-    QCOMPARE(FSettings->Value(QStringLiteral("Language")), Stored);
+    QCOMPARE(FSettings->Value(Stored::Language), Stored);
     // Each by its own name, in the order of those names.
-    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"German", "English", "Russian"}));
-    QCOMPARE(ItemCaptions(Form->LanguageMenuItem), (QStringList{"Deutsch", "English", QString::fromUtf8("Русский")}));
-    emit Form->ViewMenuItem->aboutToShow();
-    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Started});
+    QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"German", "English", "Russian"}));
+    QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
+             (QStringList{"Deutsch", "English", QString::fromUtf8("Русский")}));
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
+    QCOMPARE(CheckedItems(Find<QMenu>(*Form, "LanguageMenuItem")), QStringList{Started});
 }
 
 void TestStartup::PickedLanguageSurvivesARestart_data()
@@ -558,43 +564,43 @@ void TestStartup::PickedLanguageSurvivesARestart()
 {
     QFETCH(QString, Picked);
     QFETCH(QString, Open);
-    FFolder = std::make_unique<TProgramFolder>(
+    FFolder = std::make_unique<TFolderSandbox>(
         QStringList{"English", "French", "German", "Russian", "Spanish", "Ukrainian"});
     {
         auto Form = Start();
-        LanguageItem(Form->LanguageMenuItem, Picked)->trigger();
+        LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), Picked)->trigger();
         QVERIFY(Form->close());
     }
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), Picked);
-    QCOMPARE(Form->OpenBitBtn->text(), Open);
-    emit Form->ViewMenuItem->aboutToShow();
-    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{Picked});
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), Open);
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
+    QCOMPARE(CheckedItems(Find<QMenu>(*Form, "LanguageMenuItem")), QStringList{Picked});
 }
 
 void TestStartup::PickingALanguage()
 {
     auto Form = Start();
     const QString Source = Touch(FFolder->File(QStringLiteral("kept.avi")));
-    Form->SourceFilenameEdit->setText(Source);
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
-    QCOMPARE(Form->SourceFilenameEdit->text(), Source); // a file stays
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("English"))->trigger();
-    Form->SourceFilenameEdit->setText(QStringLiteral("/typed/but/missing.avi"));
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
-    QCOMPARE(Form->SourceFilenameEdit->text(), QString::fromUtf8("Выберите видеофайл для конвертирования"));
+    Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->setText(Source);
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), Source); // a file stays
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("English"))->trigger();
+    Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->setText(QStringLiteral("/typed/but/missing.avi"));
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString::fromUtf8("Выберите видеофайл для конвертирования"));
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
-    QCOMPARE(Form->OpenBitBtn->text(), QString::fromUtf8("Открыть"));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QString::fromUtf8("Открыть"));
     QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
-    QCOMPARE(Form->LanguageMenuItem->title(), QString::fromUtf8("&Язык"));
-    QCOMPARE(FSettings->Value(QStringLiteral("Language")), QStringLiteral("Russian"));
+    QCOMPARE(Find<QMenu>(*Form, "LanguageMenuItem")->title(), QString::fromUtf8("&Язык"));
+    QCOMPARE(FSettings->Value(Stored::Language), QStringLiteral("Russian"));
     QCOMPARE(Form->HelpFile(), QStringLiteral("rendolia_ru.chm"));
     // The quality hint keeps its language until the slider moves.
-    QCOMPARE(Form->QualityTrackBar->toolTip(), QStringLiteral("Quality: 8 of 10"));
-    Form->QualityTrackBar->setValue(9);
-    QCOMPARE(Form->QualityTrackBar->toolTip(), QString::fromUtf8("Качество: 9 из 10"));
-    emit Form->ViewMenuItem->aboutToShow();
-    QCOMPARE(CheckedItems(Form->LanguageMenuItem), QStringList{QStringLiteral("Russian")});
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->toolTip(), QStringLiteral("Quality: 8 of 10"));
+    Find<QSlider>(*Form, "QualityTrackBar")->setValue(9);
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->toolTip(), QString::fromUtf8("Качество: 9 из 10"));
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
+    QCOMPARE(CheckedItems(Find<QMenu>(*Form, "LanguageMenuItem")), QStringList{QStringLiteral("Russian")});
 }
 
 void TestStartup::PickingAVanishedLanguage()
@@ -603,25 +609,25 @@ void TestStartup::PickingAVanishedLanguage()
                                                      "<MainForm>\n12014=Offen\n</MainForm>\n");
     auto Form = Start();
     // A file without all its sections is no language to switch to.
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("German"))->trigger();
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("German"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
-    QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("Open"));
     QFile::remove(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("Russian"))->trigger();
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
-    QCOMPARE(Form->OpenBitBtn->text(), QStringLiteral("Open"));
-    QVERIFY(!FSettings->Has(QStringLiteral("Language")));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("Open"));
+    QVERIFY(!FSettings->Has(Stored::Language));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
 void TestStartup::LanguageMenuNeedsTwoFiles()
 {
     FFolder.reset();
-    FFolder = std::make_unique<TProgramFolder>(QStringList{QStringLiteral("Russian")});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("Russian")});
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
-    QVERIFY(Form->LanguageMenuItem->actions().isEmpty());
-    QVERIFY(Form->ConvertBitBtn->text().isEmpty()); // English.lng is missing: empty texts
+    QVERIFY(Find<QMenu>(*Form, "LanguageMenuItem")->actions().isEmpty());
+    QVERIFY(Find<QPushButton>(*Form, "ConvertBitBtn")->text().isEmpty()); // English.lng is missing: empty texts
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
@@ -631,8 +637,8 @@ void TestStartup::LanguageMenuNamesEachLanguageInItself()
     FFolder->WriteLanguage(QStringLiteral("Klingon"), "<MainMenu>\n11010=X\n</MainMenu>\n");
     FFolder->WriteLanguage(QStringLiteral("Pig"), "<Language>\nName=Pig & Latin\n</Language>\n");
     auto Form = Start();
-    QCOMPARE(ItemNames(Form->LanguageMenuItem), (QStringList{"English", "Klingon", "Pig", "Russian"}));
-    QCOMPARE(ItemCaptions(Form->LanguageMenuItem),
+    QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"English", "Klingon", "Pig", "Russian"}));
+    QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
              (QStringList{"English", "Klingon", "Pig && Latin", QString::fromUtf8("Русский")}));
 }
 
@@ -643,30 +649,30 @@ void TestStartup::UpperCaseExtensionCanBeChosen()
     QVERIFY(German.copy(FFolder->LanguagesDir() + QStringLiteral("Deutsch.LNG")));
     {
         auto Form = Start();
-        QAction *Item = LanguageItem(Form->LanguageMenuItem, QStringLiteral("Deutsch"));
+        QAction *Item = LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Deutsch"));
         QVERIFY(Item);
         QCOMPARE(Item->text(), QStringLiteral("Deutsch"));
         Item->trigger();
         QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
-        QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Konvertieren"));
-        QCOMPARE(FSettings->Value(QStringLiteral("Language")), QStringLiteral("Deutsch"));
+        QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Konvertieren"));
+        QCOMPARE(FSettings->Value(Stored::Language), QStringLiteral("Deutsch"));
     }
     // And it comes back as picked.
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
-    QCOMPARE(Form->ConvertBitBtn->text(), QStringLiteral("Konvertieren"));
+    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Konvertieren"));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
 void TestStartup::UnreadableLanguageIsReportedInTheWindowsLanguage()
 {
-    FFolder = std::make_unique<TProgramFolder>(QStringList{"English", "Russian", "German"});
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{"English", "Russian", "German"});
     const QString German = FFolder->LanguagesDir() + QStringLiteral("German.lng");
     QVERIFY(QFile::remove(German));
     QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), German));
     auto Form = Start(QString(), TSystemLocale{QStringLiteral("Russian"), QStringLiteral("7")});
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
-    LanguageItem(Form->LanguageMenuItem, QStringLiteral("German"))->trigger();
+    LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("German"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
     QCOMPARE(FDesktop->Errors.size(), 1);
     TLanguage Russian;

@@ -26,7 +26,7 @@ private slots:
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TMainForm> FForm;
     std::unique_ptr<TTerminationSignals> FSignals;
@@ -37,7 +37,7 @@ void TestTermination::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
     FSettings->NoUpdateCheckDue();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
     // Wired as the program's main does.
@@ -59,36 +59,37 @@ void TestTermination::SignalDuringRealConversion()
     FFolder->UseRealConverter();
     const QString Source = FFolder->File(QStringLiteral("long clip.avi"));
     QVERIFY(MakeClip(Source, 120));
-    emit FForm->SourceFilenameEdit->OnDropFile(Source, QPoint());
-    FForm->OutFormatComboBox->setCurrentIndex(2);
-    emit FForm->OutFormatComboBox->activated(2);
+    DropSource(*FForm, Source);
+    QComboBox *Format = Find<QComboBox>(*FForm, "OutFormatComboBox");
+    Format->setCurrentIndex(2);
+    emit Format->activated(2);
     FForm->show();
-    const QString Output = FForm->OutVideoFileBEdit->text();
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     bool Running = false;
     QTimer::singleShot(1500, FForm.get(), [&] {
         Running = QFile::exists(Output) && ProcessRunsWith(Output);
         ::raise(SIGTERM);
     });
-    FForm->ConvertBitBtn->click();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QVERIFY2(Running, "the conversion had ended before the signal came");
     QVERIFY(!QFile::exists(Output));
     QVERIFY(!ProcessRunsWith(Output));
     QVERIFY(QFileInfo(Source).size() > 0);
     // The window closed as the user would close it, and no failure was told.
     QVERIFY(!FForm->isVisible());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("2"));
     QVERIFY(FDesktop->Cues.isEmpty());
 }
 
 void TestTermination::SignalWhileIdle()
 {
     FForm->show();
-    FForm->OutFormatComboBox->setCurrentIndex(2);
+    Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(2);
     QTimer::singleShot(0, FForm.get(), [] { ::raise(SIGHUP); });
     QCOMPARE(QCoreApplication::exec(), 128 + SIGHUP);
     // Closed as the user would close it: the choices are kept.
     QVERIFY(!FForm->isVisible());
-    QCOMPARE(FSettings->Value(QStringLiteral("IOutFormat")), QStringLiteral("2"));
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestTermination)

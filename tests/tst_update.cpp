@@ -1,6 +1,7 @@
 // The update check against a real HTTP server on 127.0.0.1.
 #include "CheckUpdate.h"
 #include "HTTPThread.h"
+#include "ProgramFolder.h"
 #include "TestHttpServer.h"
 #include "extFunc.h"
 
@@ -18,10 +19,11 @@ struct TOutcome {
 };
 
 // Runs one fetch and waits for its completion.
-TOutcome Fetch(const QString &Url, const QString &Cookie = QString(), int TransferMs = 30000, int TotalMs = 60000)
+TOutcome Fetch(TFetchContext &Context, const QString &Url, const QString &Cookie = QString(), int TransferMs = 30000,
+               int TotalMs = 60000)
 {
     auto Outcome = std::make_shared<TOutcome>();
-    auto *Thread = new THTTPThread;
+    auto *Thread = new THTTPThread(Context);
     Thread->SetTimeouts(TransferMs, TotalMs);
     Thread->StartGet(
         Url,
@@ -42,7 +44,8 @@ const QByteArray Offer = "<newversioninfo><version>%V</version><changes>Faster.\
 class TestUpdate : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so")); }
+    void init();
+    void cleanup();
     void RequestAsSent();
     void CookieOnlyWhenGiven();
     void EmptyBody();
@@ -64,12 +67,28 @@ private slots:
     void QueryOnlyOnFirstCheck();
     void AnswerTakenAsText();
     void FreedCheckerIgnoresAnswer();
-    // Last: the program's end stops every worker for good.
     void ProgramEndStopsPendingRequests();
 
 private:
     int CheckOnce(TMyCheckUpdate &Checker, bool *Called = nullptr);
+    TOutcome Fetch(const QString &Url, const QString &Cookie = QString(), int TransferMs = 30000,
+                   int TotalMs = 60000)
+    {
+        return ::Fetch(*FFetch, Url, Cookie, TransferMs, TotalMs);
+    }
+    // Each test's own: what one test ends leaves the next untouched.
+    std::unique_ptr<TFetchContext> FFetch;
 };
+
+void TestUpdate::init()
+{
+    FFetch = std::make_unique<TFetchContext>(TProgramFolder(QStringLiteral(RENDOLIA_PROGRAM_DIR)).FetchModule());
+}
+
+void TestUpdate::cleanup()
+{
+    FFetch.reset();
+}
 
 void TestUpdate::RequestAsSent()
 {
@@ -188,7 +207,7 @@ void TestUpdate::CompletionErrorIsDiscarded()
 {
     TTestHttpServer Server;
     bool Called = false;
-    QPointer<THTTPThread> Thread = new THTTPThread;
+    QPointer<THTTPThread> Thread = new THTTPThread(*FFetch);
     Thread->StartGet(
         Server.Url(),
         [&Called](const QString &, const QString &, const QString &) {
@@ -304,7 +323,7 @@ void TestUpdate::CheckerStatus()
     QFETCH(QString, Version);
     TTestHttpServer Server;
     Server.Response = TTestHttpServer::Reply(Body);
-    TMyCheckUpdate Checker(Server.Url(), QStringLiteral("0.1.1.11"), QString());
+    TMyCheckUpdate Checker(*FFetch, Server.Url(), QStringLiteral("0.1.1.11"), QString());
     bool WasCalled = false;
     QCOMPARE(CheckOnce(Checker, Called ? nullptr : &WasCalled), Status);
     QCOMPARE(WasCalled || Called, Called);
@@ -322,7 +341,7 @@ void TestUpdate::QueryOnlyOnFirstCheck()
 {
     TTestHttpServer Server;
     Server.Response = TTestHttpServer::Reply("nothing");
-    TMyCheckUpdate Checker(Server.Url() + QStringLiteral("?i=6"), QStringLiteral("0.1.1.11"), QString());
+    TMyCheckUpdate Checker(*FFetch, Server.Url() + QStringLiteral("?i=6"), QStringLiteral("0.1.1.11"), QString());
     QCOMPARE(CheckOnce(Checker), -1); // a failed or useless answer still completes
     QCOMPARE(CheckOnce(Checker), -1);
     QCOMPARE(Server.Requests.size(), 2);
@@ -341,7 +360,7 @@ void TestUpdate::AnswerTakenAsText()
     Server.Response = TTestHttpServer::Reply(
         "<newversioninfo>1</newversioninfo><version>0.1.1.12</version>"
         "<downloadurl> javascript:alert(\"x\") &amp; </downloadurl><changes><b>bold</b></changes>");
-    TMyCheckUpdate Checker(Server.Url(), QStringLiteral("0.1.1.11"), QString());
+    TMyCheckUpdate Checker(*FFetch, Server.Url(), QStringLiteral("0.1.1.11"), QString());
     QCOMPARE(CheckOnce(Checker), 1);
     QCOMPARE(Checker.Info().DownloadUrl, QStringLiteral(" javascript:alert(\"x\") &amp; "));
     QCOMPARE(Checker.Info().Changes, QStringLiteral("<b>bold</b>"));
@@ -353,11 +372,12 @@ void TestUpdate::FreedCheckerIgnoresAnswer()
     Server.Response = TTestHttpServer::Reply(QByteArray(Offer).replace("%V", "9.0.0.0"));
     bool Called = false;
     {
-        TMyCheckUpdate Checker(Server.Url(), QStringLiteral("0.1.1.11"), QString());
+        TMyCheckUpdate Checker(*FFetch, Server.Url(), QStringLiteral("0.1.1.11"), QString());
         Checker.Check([&Called] { Called = true; });
     }
     QTRY_COMPARE(Server.Requests.size(), 1);
-    QTest::qWait(500);
+    // The answer has been handed over, or dropped, once its worker is gone.
+    QTRY_COMPARE(FFetch->Running(), 0);
     QVERIFY(!Called);
 }
 
@@ -366,13 +386,13 @@ void TestUpdate::ProgramEndStopsPendingRequests()
     TTestHttpServer Server;
     Server.Mode = TTestHttpServer::TMode::Silent;
     bool Called = false;
-    QPointer<THTTPThread> Thread = new THTTPThread;
+    QPointer<THTTPThread> Thread = new THTTPThread(*FFetch);
     Thread->StartGet(Server.Url(), [&Called](const QString &, const QString &, const QString &) { Called = true; },
                      QString());
     QTRY_COMPARE(Server.Requests.size(), 1);
     QElapsedTimer Clock;
     Clock.start();
-    THTTPThread::AbortAll();
+    FFetch->AbortAll();
     QVERIFY2(Clock.elapsed() < 5000, "a pending request held up the end");
     QVERIFY(!Thread || Thread->isFinished());
     QCoreApplication::processEvents();
@@ -391,14 +411,13 @@ void TestUpdate::MissingModuleIsAFailure()
     QFETCH(QString, Module);
     TTestHttpServer Server;
     Server.Response = TTestHttpServer::Reply("<p>hello</p>");
-    THTTPThread::SetModulePath(Module);
-    const TOutcome Outcome = Fetch(Server.Url());
-    THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so"));
+    TFetchContext Missing(Module);
+    const TOutcome Outcome = ::Fetch(Missing, Server.Url());
     QVERIFY(Outcome.Done);
     QVERIFY(Outcome.Body.isEmpty());
     QVERIFY2(Outcome.Error.startsWith(QStringLiteral("The network module cannot be loaded")), qPrintable(Outcome.Error));
     QVERIFY(Server.Requests.isEmpty());
-    // Back in place, the module serves the next request.
+    // The program's own module serves the next request.
     QCOMPARE(Fetch(Server.Url()).Body, QStringLiteral("<p>hello</p>"));
 }
 

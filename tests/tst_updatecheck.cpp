@@ -7,6 +7,7 @@
 #include "UpdateSchedule.h"
 #include "WindowFixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -31,8 +32,6 @@ class TestUpdateCheck : public QObject {
 private slots:
     void init();
     void cleanup();
-    void initTestCase() { THTTPThread::SetModulePath(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_fetch.so")); }
-    void cleanupTestCase() { THTTPThread::AbortAll(); }
     void CountingUntilAnAnswer();
     void CountingEndsWithTheFirstOffer();
     void DueRule_data();
@@ -53,24 +52,28 @@ private:
     QStringList RequestLines() const;
 
     std::unique_ptr<TSettingsSandbox> FSettings;
-    std::unique_ptr<TProgramFolder> FFolder;
+    std::unique_ptr<TFolderSandbox> FFolder;
     std::shared_ptr<TRecordingDesktop> FDesktop;
     std::unique_ptr<TTestHttpServer> FServer;
+    std::shared_ptr<TFetchContext> FFetch;
     std::unique_ptr<TMainForm> FForm;
 };
 
 void TestUpdateCheck::init()
 {
     FSettings = std::make_unique<TSettingsSandbox>();
-    FFolder = std::make_unique<TProgramFolder>();
+    FFolder = std::make_unique<TFolderSandbox>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FServer = std::make_unique<TTestHttpServer>();
     QVERIFY(FServer->isListening());
+    // The build's network module: the test's program folder has none.
+    FFetch = std::make_shared<TFetchContext>(TProgramFolder(QStringLiteral(RENDOLIA_PROGRAM_DIR)).FetchModule());
 }
 
 void TestUpdateCheck::cleanup()
 {
     FForm.reset();
+    FFetch.reset();
     FServer.reset();
     QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
 }
@@ -80,6 +83,7 @@ std::unique_ptr<TMainForm> TestUpdateCheck::Start()
     TStartOptions Options = FormOptions(*FFolder, FDesktop);
     Options.SiteRoot = QStringLiteral("http://127.0.0.1:%1").arg(FServer->serverPort());
     Options.Today = [] { return Today; };
+    Options.Fetch = FFetch;
     return std::make_unique<TMainForm>(Options);
 }
 
@@ -96,33 +100,33 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     FServer->Response = TTestHttpServer::Reply("gone", "text/plain", "404 Not Found");
     for (int Run = 1; Run <= 5; ++Run)
         Start().reset();
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("5"));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
 
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 1);
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     // Only the first check of a run carries the count.
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("6"));
-    QVERIFY(!FSettings->Has(QStringLiteral("atinmb")));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("6"));
+    QVERIFY(!FSettings->Has(Stored::CountingEnded));
 }
 
 void TestUpdateCheck::CountingEndsWithTheFirstOffer()
 {
     FServer->Response = Answer("0.1.1.11");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 1);
-    QCOMPARE(FSettings->Value(QStringLiteral("atinmb")), QStringLiteral("1"));
+    QCOMPARE(FSettings->Value(Stored::CountingEnded), QStringLiteral("1"));
     FForm.reset();
 
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=1 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
-    QCOMPARE(FSettings->Value(QStringLiteral("inmb")), QStringLiteral("1"));
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
 }
 
 void TestUpdateCheck::DueRule_data()
@@ -144,7 +148,7 @@ void TestUpdateCheck::DueRule()
     QFETCH(QString, Stored);
     QFETCH(bool, Due);
     if (!Stored.isNull())
-        FSettings->Set(QStringLiteral("LastFUDate"), Stored);
+        FSettings->Set(Stored::LastCheckDay, Stored);
     FForm = Start();
     QCOMPARE(FForm->AutoCheckDue(), Due);
 }
@@ -154,17 +158,17 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     FServer->Response = Answer("0.2.0.0");
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 1; printf video > \"$last\"");
     FForm = Start();
-    emit FForm->SourceFilenameEdit->OnDropFile(Touch(FFolder->File(QStringLiteral("clip.avi")), "source"), QPoint());
-    FForm->ConvertBitBtn->click();
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     // The answer came during the run; the offer follows the run.
     QCOMPARE(RequestLines(), QStringList{"GET /download/update.php?i=1 HTTP/1.1"});
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Questions.first().contains(QStringLiteral("0.2.0.0")));
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
 
     // At most one automatic check in a run.
-    FForm->OutVideoFileBEdit->setText(FFolder->File(QStringLiteral("second.mp4")));
-    FForm->ConvertBitBtn->click();
+    Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("second.mp4")));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FServer->Requests.size(), 1);
     QCOMPARE(FDesktop->Questions.size(), 1);
 }
@@ -173,9 +177,9 @@ void TestUpdateCheck::ManualCheckWithoutAnswer()
 {
     FServer->Response = TTestHttpServer::Reply("oops", "text/plain", "500 Internal Server Error");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
-    QVERIFY(!FSettings->Has(QStringLiteral("LastFUDate")));
+    QVERIFY(!FSettings->Has(Stored::LastCheckDay));
     QVERIFY(FDesktop->Questions.isEmpty());
     QVERIFY(!FForm->AutoCheckDue());
 }
@@ -184,9 +188,9 @@ void TestUpdateCheck::ManualCheckFindsNothingNewer()
 {
     FServer->Response = Answer("0.1.1.11");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoNewerVersion)});
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
     QVERIFY(FDesktop->Questions.isEmpty());
 }
 
@@ -194,13 +198,13 @@ void TestUpdateCheck::ManualCheckFindsANewerVersion()
 {
     FServer->Response = Answer("0.2.0.0");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     QCOMPARE(FDesktop->Questions.first(),
              UpdatePrompt(FForm->Message(MsgUpdateOffer), QStringLiteral("0.2.0.0"), QStringLiteral("Faster"),
                           FForm->Message(MsgUpdateQuestion)));
     QVERIFY(FDesktop->Informations.isEmpty());
-    QCOMPARE(FSettings->Value(QStringLiteral("LastFUDate")), TodayNumber);
+    QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
 }
 
 void TestUpdateCheck::AcceptedOffer_data()
@@ -230,15 +234,15 @@ void TestUpdateCheck::AcceptedOffer()
         else if (Kind == u"folder")
             QDir().mkpath(Path);
         QSettings Store(FSettings->ConfigFile(Product), QSettings::IniFormat);
-        Store.setValue(QStringLiteral("ExeFile"), Path);
+        Store.setValue(Stored::ManagerProgram.Key(), Path);
     };
-    Install(QStringLiteral("Tugboat Fetch"), Tugboat);
-    Install(QStringLiteral("Swiftline Grabber"), Swiftline);
+    Install(QString::fromUtf8(Stored::DownloadManagers[0]), Tugboat);
+    Install(QString::fromUtf8(Stored::DownloadManagers[1]), Swiftline);
     const QByteArray SafeUrl = "https://dl.rendolia.com/rendolia_0.2.deb?from=app&lang=en";
     FServer->Response = Answer("0.2.0.0", SafeUrl);
     FDesktop->AnswerYes = true;
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     if (Expected == u"browser") {
         QVERIFY(FDesktop->Started.isEmpty());
@@ -255,9 +259,13 @@ void TestUpdateCheck::DeclinedOfferIsNotRepeated()
 {
     FServer->Response = Answer("0.2.0.0");
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
-    FForm->OfferUpdate(); // as the end of a conversion would
+    // The end of a conversion makes the offer step run again.
+    FFolder->SetConverter("exit 1");
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Opened.isEmpty());
     QVERIFY(FDesktop->Started.isEmpty());
@@ -278,12 +286,12 @@ void TestUpdateCheck::UnsafeAddressOpensNothing()
     QFETCH(QByteArray, Url);
     QTemporaryDir Programs;
     Touch(Programs.filePath(QStringLiteral("Tugboat")));
-    QSettings(FSettings->ConfigFile(QStringLiteral("Tugboat Fetch")), QSettings::IniFormat)
-        .setValue(QStringLiteral("ExeFile"), Programs.filePath(QStringLiteral("Tugboat")));
+    QSettings(FSettings->ConfigFile(QString::fromUtf8(Stored::DownloadManagers[0])), QSettings::IniFormat)
+        .setValue(Stored::ManagerProgram.Key(), Programs.filePath(QStringLiteral("Tugboat")));
     FServer->Response = Answer("0.2.0.0", Url);
     FDesktop->AnswerYes = true;
     FForm = Start();
-    FForm->CheckUpdateAction->trigger();
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
     QTRY_COMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Opened.isEmpty());
     QVERIFY(FDesktop->Started.isEmpty());

@@ -1,6 +1,5 @@
 #include "AboutForm.h"
 
-#include "MainForm.h"
 #include "Product.h"
 
 #include <QEvent>
@@ -51,11 +50,12 @@ QLabel *MakeLink(QWidget *Parent, int Top)
 
 } // namespace
 
-TAboutForm::TAboutForm(TMainForm *Owner)
+TAboutForm::TAboutForm(QWidget *Owner, TAboutLinks Links)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      FOwner(Owner)
+      FLinks(std::move(Links))
 {
+    setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About..."));
     setFont(Arial(13));
     setFixedSize(360, 302);
@@ -94,6 +94,13 @@ void TAboutForm::CreateControls()
     OkBitBtn->setGeometry(120, 264, 120, 30);
     OkBitBtn->setDefault(true);
 
+    const std::pair<QWidget *, const char *> Names[] = {
+        {LogoImage, "LogoImage"},     {TitleLabel, "TitleLabel"},         {VerLabel, "VerLabel"},
+        {HomePageLabel, "HomePageLabel"}, {EmailLabel, "EmailLabel"},     {AuthorsMemo, "AuthorsMemo"},
+        {CopyrightLabel, "CopyrightLabel"}, {OkBitBtn, "OkBitBtn"}};
+    for (const auto &[Control, Name] : Names)
+        Control->setObjectName(QLatin1String(Name));
+
     connect(OkBitBtn, &QPushButton::clicked, this, &TAboutForm::OkBitBtnClick);
     for (QObject *Watched : {static_cast<QObject *>(OkBitBtn), static_cast<QObject *>(HomePageLabel),
                              static_cast<QObject *>(EmailLabel)})
@@ -102,10 +109,10 @@ void TAboutForm::CreateControls()
 
 void TAboutForm::FormCreate()
 {
-    HomePageLabel->setText(FOwner ? FOwner->HomePageUrl() : QString());
+    HomePageLabel->setText(FLinks.HomePageUrl);
     HomePageLabel->adjustSize();
     HomePageLabel->resize(HomePageLabel->width(), 14);
-    EmailLabel->setText(QString::fromUtf8(SupportEmail));
+    EmailLabel->setText(FLinks.Email);
     EmailLabel->adjustSize();
     EmailLabel->setGeometry(351 - EmailLabel->width(), 97, EmailLabel->width(), 14);
     TitleLabel->setText(QString::fromUtf8(ApplicationTitle));
@@ -153,14 +160,14 @@ void TAboutForm::OkBitBtnExit()
 
 void TAboutForm::HomePageLabelClick()
 {
-    if (FOwner)
-        FOwner->HomePageActionExecute();
+    if (FLinks.OpenHomePage)
+        FLinks.OpenHomePage();
 }
 
 void TAboutForm::EmailLabelClick()
 {
-    if (FOwner)
-        FOwner->EmailActionExecute();
+    if (FLinks.WriteEmail)
+        FLinks.WriteEmail();
 }
 
 void TAboutForm::keyPressEvent(QKeyEvent *Event)

@@ -2,20 +2,29 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace rendolia {
 
-class TMainForm;
+// What the About window takes from its owner: the two addresses it shows, and
+// what a click on each does.
+struct TAboutLinks {
+    QString HomePageUrl;
+    QString Email;
+    std::function<void()> OpenHomePage;
+    std::function<void()> WriteEmail;
+};
 
 // Help > About: the product, its version, the home page and support links, the credits.
 // Its texts are fixed English texts.
 class TAboutForm final : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(TMainForm *Owner);
+    TAboutForm(QWidget *Owner, TAboutLinks Links);
     TAboutForm(const TAboutForm &) = delete;
     TAboutForm &operator=(const TAboutForm &) = delete;
 
@@ -44,7 +53,7 @@ private:
     void OkBitBtnEnter();
     void OkBitBtnExit();
 
-    TMainForm *FOwner;
+    TAboutLinks FLinks;
 };
 
 } // namespace rendolia

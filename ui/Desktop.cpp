@@ -15,7 +15,7 @@
 
 namespace rendolia {
 
-TDesktop::TDesktop() = default;
+TDesktop::TDesktop(const QString &SoundModule) : FSoundModule(SoundModule) {}
 TDesktop::~TDesktop() = default;
 
 namespace {
@@ -93,7 +93,7 @@ void TDesktop::PlaySoundCue(const QString &FileName, bool Enabled)
         return;
     }
     if (!FSound)
-        FSound = std::make_unique<TSoundCue>(TSoundCue::DefaultModulePath(), [] { QApplication::beep(); });
+        FSound = std::make_unique<TSoundCue>(FSoundModule, [] { QApplication::beep(); });
     FSound->Play(FileName);
 }
 

@@ -83,7 +83,8 @@ public:
 // freedesktop services (default applications, file manager, portal) for shell jobs.
 class TDesktop : public IDesktop {
 public:
-    TDesktop();
+    // The sound module, loaded at the first cue.
+    explicit TDesktop(const QString &SoundModule);
     ~TDesktop() override;
     void ShowMessage(QWidget *Parent, const QString &Text) override;
     void ShowError(QWidget *Parent, const QString &Text) override;
@@ -102,10 +103,15 @@ public:
     void SetNoApplicationText(const QString &Template) override;
 
 private:
+    QString FSoundModule;
     std::unique_ptr<TSoundCue> FSound;              // made at the first cue
     std::unique_ptr<TNotifications> FNotifications; // made at the first notice
     QString FNoApplicationText;
 };
+
+// Opens a file, folder or address with its application through the desktop; with
+// Parameters, File is a program started with them as its arguments.
+void ShellOpen(IDesktop &Desktop, QWidget *Parent, const QString &File, const QStringList &Parameters = {});
 
 // Prepares the output file dialog: an open dialog whose chosen name need not exist.
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
 
@@ -26,6 +27,13 @@
 namespace rendolia {
 
 namespace {
+
+// An address names its scheme ("https:", "mailto:"); a path never starts that way here.
+bool IsAddress(const QString &Text)
+{
+    static const QRegularExpression Scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return !Text.startsWith(u'/') && Scheme.match(Text).hasMatch();
+}
 
 // A file manager being started by D-Bus activation may take a while; after this the folder opens.
 constexpr int ServiceTimeoutMs = 10000;
@@ -122,6 +130,37 @@ void TDesktop::SetNoApplicationText(const QString &Template)
 QString NoApplicationMessage(const QString &FileName, const QString &Template)
 {
     return FillTemplate(Template.isEmpty() ? BuiltInText(MsgNoApplication) : Template, FileName);
+}
+
+void ShellOpen(IDesktop &Desktop, QWidget *Parent, const QString &File, const QStringList &Parameters)
+{
+    if (File.isEmpty())
+        return;
+    if (!Parameters.isEmpty()) {
+        Desktop.StartProgram(File, Parameters);
+        return;
+    }
+    if (IsAddress(File)) {
+        // Addresses may come from the update server: web and mail only, never a local
+        // file or another program's scheme.
+        const QUrl Address(File);
+        static const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                            QStringLiteral("mailto")};
+        if (Schemes.contains(Address.scheme().toLower()))
+            Desktop.OpenUrl(Address);
+        return;
+    }
+    const QFileInfo Info(File);
+    if (!Info.exists())
+        return;
+    const QString Path = Info.absoluteFilePath();
+    if (Info.isDir()) {
+        Desktop.OpenUrl(QUrl::fromLocalFile(Path));
+        return;
+    }
+    // A type no application takes gets the Open With choice instead of nothing at all.
+    if (!Desktop.HasApplicationFor(Path) || !Desktop.OpenUrl(QUrl::fromLocalFile(Path)))
+        Desktop.OpenWith(Parent, Path);
 }
 
 } // namespace rendolia

@@ -43,15 +43,15 @@ public:
 
 } // namespace
 
-QString HelpPagePath(const QString &ProgramDir, const QString &Topic)
+QString HelpPagePath(const TProgramFolder &Folder, const QString &Topic)
 {
     const qsizetype Separator = Topic.indexOf(QStringLiteral("::/"));
     const QString File = Separator < 0 ? Topic : Topic.left(Separator);
     const QString Page = Separator < 0 ? QStringLiteral("index.htm") : Topic.mid(Separator + 3);
-    const QString Folder = QFileInfo(File).completeBaseName();
-    if (Folder.isEmpty() || Page.isEmpty())
+    const QString Name = QFileInfo(File).completeBaseName();
+    if (Name.isEmpty() || Page.isEmpty())
         return QString();
-    return ProgramDir + QStringLiteral("help/") + Folder + u'/' + Page;
+    return Folder.HelpDir() + Name + u'/' + Page;
 }
 
 THelpForm::THelpForm(QWidget *Parent, std::function<void(const QUrl &)> OpenExternal)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramFolder.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ namespace rendolia {
 
 // The page file of a help topic "<help file>::/<page>" in the program folder: the help
 // file "rendolia.chm" stands for the folder "help/rendolia/". Empty for a topic without a file.
-QString HelpPagePath(const QString &ProgramDir, const QString &Topic);
+QString HelpPagePath(const TProgramFolder &Folder, const QString &Topic);
 
 // The help window: the program's manual as HTML pages, with back and forward and links
 // between the pages. Addresses outside the pages go to OpenExternal.

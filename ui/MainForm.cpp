@@ -9,6 +9,7 @@
 #include "FileIcon.h"
 #include "HelpForm.h"
 #include "OmbrixRegistry.h"
+#include "StoredValues.h"
 #include "Product.h"
 #include "QtTranslations.h"
 #include "extFunc.h"
@@ -63,6 +64,48 @@ const QStringList SizeItems = {QString(),
                                QStringLiteral("1280x720"),
                                QStringLiteral("1920x1080")};
 
+// How much room a caption may take from its neighbours.
+enum class TRoom {
+    Own,         // a row or a menu of its own
+    AtMostTwice, // at most twice its design room
+};
+
+// The window's captions, each in one place: the control, its text in the
+// language file (0: none) and the design caption that the window's size is
+// made for (none for menu items, which take no room in the window).
+struct TCaption {
+    const char *Control;
+    int Key;
+    const char *Design;
+    TRoom Room;
+};
+
+const TCaption Captions[] = {
+    {"N1", 11010, "Файл", TRoom::Own},
+    {"OpenSourceAction", 11011, nullptr, TRoom::Own},
+    {"ExitAction", 11020, nullptr, TRoom::Own},
+    {"ViewMenuItem", 11050, "Вид", TRoom::Own},
+    {"LanguageMenuItem", 11051, nullptr, TRoom::Own},
+    {"SoundAction", 11052, nullptr, TRoom::Own},
+    {"N2", 11100, "Справка", TRoom::Own},
+    {"ContentsAction", 11101, nullptr, TRoom::Own},
+    {"CheckUpdateAction", 11102, nullptr, TRoom::Own},
+    {"HomePageAction", 11103, nullptr, TRoom::Own},
+    {"AboutAction", 11110, nullptr, TRoom::Own},
+    {"SourceFileNameLabel", 12011, "Файл для конвертирования:", TRoom::Own},
+    {"OpenBitBtn", 12014, "Открыть", TRoom::AtMostTwice},
+    {"OutGroupBox", 12050, "Конвертировать видео в", TRoom::Own},
+    {"OutFormatLabel", 12051, "Формат:", TRoom::AtMostTwice},
+    {"OutSizeLabel", 12060, "Размер:", TRoom::AtMostTwice},
+    {"QualityLabel", 12070, "Качество:", TRoom::AtMostTwice},
+    {"LowQLabel", 12072, "низкое", TRoom::AtMostTwice},
+    {"HiQLabel", 12073, "высокое", TRoom::AtMostTwice},
+    {"OutFileLabel", 12080, "Файл:", TRoom::AtMostTwice},
+    {"ConvertBitBtn", 12100, "Конвертировать", TRoom::AtMostTwice},
+    {"StopConvBitBtn", 12101, "Отменить", TRoom::AtMostTwice},
+    {"InfoLabel", 0, "Конвертировать", TRoom::Own},
+};
+
 // Hints are plain text: a text that would read as markup is shown as it stands.
 void SetHint(QWidget *Control, const QString &Text)
 {
@@ -102,6 +145,14 @@ QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
     return Style->standardIcon(Glyph);
 }
 
+// A control, menu or action under its name, for whoever looks on.
+template <typename T>
+T *Named(T *Object, const char *Name)
+{
+    Object->setObjectName(QLatin1String(Name));
+    return Object;
+}
+
 QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
     auto *Button = new QToolButton(Parent);
@@ -113,7 +164,7 @@ QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 } // namespace
 
 TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
-    : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>())
+    : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>(Options.Folder.SoundModule()))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -142,20 +193,21 @@ void TMainForm::CreateControls()
     setCentralWidget(Central);
     Central->setMinimumSize(477, 222);
 
-    SourceFileNameLabel = new TElidedLabel(Central);
-    SourceFilenameEdit = new TssDropFileEdit(Central);
+    SourceFileNameLabel = Named(new TElidedLabel(Central), "SourceFileNameLabel");
+    SourceFilenameEdit = Named(new TssDropFileEdit(Central), "SourceFilenameEdit");
     SourceFilenameEdit->SetAcceptFile(true);
     SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
-    OpenBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central);
+    OpenBitBtn = Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central),
+                       "OpenBitBtn");
     OpenBitBtn->setAutoDefault(true);
 
-    OutGroupBox = new QGroupBox(Central);
-    OutFormatLabel = new TElidedLabel(OutGroupBox);
-    OutFormatComboBox = new QComboBox(OutGroupBox);
+    OutGroupBox = Named(new QGroupBox(Central), "OutGroupBox");
+    OutFormatLabel = Named(new TElidedLabel(OutGroupBox), "OutFormatLabel");
+    OutFormatComboBox = Named(new QComboBox(OutGroupBox), "OutFormatComboBox");
     OutFormatComboBox->addItems(FormatItems);
     OutFormatComboBox->setCurrentIndex(0);
-    OutSizeLabel = new TElidedLabel(OutGroupBox);
-    OutSizeComboBox = new QComboBox(OutGroupBox);
+    OutSizeLabel = Named(new TElidedLabel(OutGroupBox), "OutSizeLabel");
+    OutSizeComboBox = Named(new QComboBox(OutGroupBox), "OutSizeComboBox");
     OutSizeComboBox->setEditable(true);
     OutSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
     OutSizeComboBox->addItems(SizeItems);
@@ -163,35 +215,38 @@ void TMainForm::CreateControls()
     OutSizeComboBox->setMinimumContentsLength(14);
     // As wide as fourteen letters, whatever the first entry's text.
     OutSizeComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QualityLabel = new TElidedLabel(OutGroupBox);
-    LowQLabel = new TElidedLabel(OutGroupBox);
-    HiQLabel = new TElidedLabel(OutGroupBox);
-    QualityTrackBar = new QSlider(Qt::Horizontal, OutGroupBox);
+    QualityLabel = Named(new TElidedLabel(OutGroupBox), "QualityLabel");
+    LowQLabel = Named(new TElidedLabel(OutGroupBox), "LowQLabel");
+    HiQLabel = Named(new TElidedLabel(OutGroupBox), "HiQLabel");
+    QualityTrackBar = Named(new QSlider(Qt::Horizontal, OutGroupBox), "QualityTrackBar");
     QualityTrackBar->setRange(MinQuality, MaxQuality);
     QualityTrackBar->setPageStep(1);
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
-    QualityTrackBar->setValue(DefaultQuality);
-    OutFileLabel = new TElidedLabel(OutGroupBox);
-    OpenOutSpeedButton = MakeSpeedButton(OutGroupBox, QIcon());
+    QualityTrackBar->setValue(Stored::OutQuality.Default);
+    OutFileLabel = Named(new TElidedLabel(OutGroupBox), "OutFileLabel");
+    OpenOutSpeedButton = Named(MakeSpeedButton(OutGroupBox, QIcon()), "OpenOutSpeedButton");
     OpenOutSpeedButton->setText(QStringLiteral("..."));
-    OutVideoFileBEdit = new TssDropFileEdit(OutGroupBox);
+    OutVideoFileBEdit = Named(new TssDropFileEdit(OutGroupBox), "OutVideoFileBEdit");
     OutVideoFileBEdit->SetAcceptFile(false);
-    OpenFileBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_FileIcon));
-    OpenFolderBitBtn = MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_DirOpenIcon));
+    OpenFileBitBtn = Named(MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_FileIcon)), "OpenFileBitBtn");
+    OpenFolderBitBtn =
+        Named(MakeSpeedButton(OutGroupBox, GlyphIcon(style(), QStyle::SP_DirOpenIcon)), "OpenFolderBitBtn");
     for (QToolButton *Flat : {OpenFileBitBtn, OpenFolderBitBtn}) {
         Flat->setAutoRaise(true);
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central);
+    ConvertBitBtn =
+        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central), "ConvertBitBtn");
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn = new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central);
+    StopConvBitBtn =
+        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central), "StopConvBitBtn");
     StopConvBitBtn->setAutoDefault(true);
-    InfoLabel = new TElidedLabel(Central);
+    InfoLabel = Named(new TElidedLabel(Central), "InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
-    ProgressBar = new QProgressBar(Central);
+    ProgressBar = Named(new QProgressBar(Central), "ProgressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
@@ -260,56 +315,74 @@ void TMainForm::FixSize()
 {
     // One size: what the window needs with its design captions. The texts of
     // a language file never change it; a longer text is elided to its place.
-    const std::pair<QWidget *, const char *> Design[] = {
-        {SourceFileNameLabel, "Файл для конвертирования:"}, {OpenBitBtn, "Открыть"},
-        {OutFormatLabel, "Формат:"}, {OutSizeLabel, "Размер:"}, {QualityLabel, "Качество:"},
-        {LowQLabel, "низкое"}, {HiQLabel, "высокое"}, {OutFileLabel, "Файл:"},
-        {ConvertBitBtn, "Конвертировать"}, {StopConvBitBtn, "Отменить"}, {InfoLabel, "Конвертировать"}};
-    for (const auto &[Control, Caption] : Design)
-        Control->setProperty("text", QString::fromUtf8(Caption));
-    OutGroupBox->setTitle(QString::fromUtf8("Конвертировать видео в"));
-    N1->setTitle(QString::fromUtf8("Файл"));
-    ViewMenuItem->setTitle(QString::fromUtf8("Вид"));
-    N2->setTitle(QString::fromUtf8("Справка"));
+    SetCaptions(TCaptionText::Design);
     setFixedSize(sizeHint());
     // Place the controls now: the group box's title is elided to its width.
     layout()->activate();
     centralWidget()->layout()->activate();
     // No caption takes more than twice its design room from its neighbours.
-    for (const auto &[Control, Caption] : Design) {
-        if (Control != SourceFileNameLabel && Control != InfoLabel)
-            Control->setMaximumWidth(2 * Control->width());
-        Control->setProperty("text", QString());
+    for (const TCaption &Caption : Captions) {
+        if (Caption.Room != TRoom::AtMostTwice)
+            continue;
+        auto *Control = findChild<QWidget *>(QLatin1String(Caption.Control));
+        Control->setMaximumWidth(2 * Control->width());
     }
-    OutGroupBox->setTitle(QString());
-    for (QMenu *Menu : {N1, ViewMenuItem, N2})
-        Menu->setTitle(QString());
+    SetCaptions(TCaptionText::None);
+}
+
+void TMainForm::SetCaptions(TCaptionText Text)
+{
+    for (const TCaption &Caption : Captions) {
+        QObject *Control = findChild<QObject *>(QLatin1String(Caption.Control));
+        if (!Control) // the Language menu, when building it failed
+            continue;
+        QString Shown;
+        if (Text == TCaptionText::Design && Caption.Design)
+            Shown = QString::fromUtf8(Caption.Design);
+        else if (Text == TCaptionText::Language && Caption.Key != 0)
+            Shown = FLanguage->GetText(SectionOfKey(Caption.Key), QString::number(Caption.Key));
+        else if (Text != TCaptionText::None)
+            continue;
+        if (auto *Menu = qobject_cast<QMenu *>(Control)) {
+            Menu->setTitle(Shown);
+        } else if (auto *Action = qobject_cast<QAction *>(Control)) {
+            Action->setText(Shown);
+        } else if (auto *Group = qobject_cast<QGroupBox *>(Control)) {
+            // The design title is what the box is sized for; a language's is elided to the box.
+            const QFontMetrics Metrics = Group->fontMetrics();
+            Group->setTitle(Text == TCaptionText::Language
+                                ? Metrics.elidedText(Shown, Qt::ElideRight, Group->width() - 2 * Metrics.height())
+                                : Shown);
+        } else {
+            Control->setProperty("text", Shown); // labels and buttons
+        }
+    }
 }
 
 void TMainForm::CreateMenus()
 {
-    N1 = menuBar()->addMenu(QString());
-    OpenSourceAction = N1->addAction(QString());
+    N1 = Named(menuBar()->addMenu(QString()), "N1");
+    OpenSourceAction = Named(N1->addAction(QString()), "OpenSourceAction");
     N1->addSeparator();
-    ExitAction = N1->addAction(QString());
+    ExitAction = Named(N1->addAction(QString()), "ExitAction");
 
-    ViewMenuItem = menuBar()->addMenu(QString());
-    LanguageMenuItem = ViewMenuItem->addMenu(QStringLiteral("Language"));
-    SoundAction = ViewMenuItem->addAction(QString());
+    ViewMenuItem = Named(menuBar()->addMenu(QString()), "ViewMenuItem");
+    LanguageMenuItem = Named(ViewMenuItem->addMenu(QStringLiteral("Language")), "LanguageMenuItem");
+    SoundAction = Named(ViewMenuItem->addAction(QString()), "SoundAction");
     SoundAction->setCheckable(true);
 
-    N2 = menuBar()->addMenu(QString());
-    ContentsAction = N2->addAction(QString());
+    N2 = Named(menuBar()->addMenu(QString()), "N2");
+    ContentsAction = Named(N2->addAction(QString()), "ContentsAction");
     ContentsAction->setShortcut(QKeySequence(Qt::Key_F1));
     ContentsAction->setShortcutContext(Qt::ApplicationShortcut);
-    HomePageAction = N2->addAction(QString());
+    HomePageAction = Named(N2->addAction(QString()), "HomePageAction");
     N2->addSeparator();
-    CheckUpdateAction = N2->addAction(QString());
+    CheckUpdateAction = Named(N2->addAction(QString()), "CheckUpdateAction");
     N2->addSeparator();
-    AboutAction = N2->addAction(QString());
+    AboutAction = Named(N2->addAction(QString()), "AboutAction");
 
     // Run from the About window's e-mail link only.
-    EmailAction = new QAction(this);
+    EmailAction = Named(new QAction(this), "EmailAction");
 }
 
 void TMainForm::Guarded(const std::function<void()> &Handler)
@@ -366,7 +439,7 @@ void TMainForm::ApplyLanguage()
 {
     const TSiteChoice Site = ChooseSite(FLanguageName, FSiteRoot);
     FHelpFile = ChooseHelpFile(FLanguageName, [this](const QString &HelpFile) {
-        return QFileInfo(HelpPagePath(FProgramDir, HelpFile)).isFile();
+        return QFileInfo(HelpPagePath(FFolder, HelpFile)).isFile();
     });
     FHomePageUrl = Site.HomePageUrl;
     FUpdateUrl = Site.UpdateUrl;
@@ -374,34 +447,16 @@ void TMainForm::ApplyLanguage()
     if (!FLanguage)
         return;
 
-    const auto Menu = [this](const char *Key) { return FLanguage->GetText(MainMenuSection, QLatin1String(Key)); };
-    N1->setTitle(Menu("11010"));
-    ViewMenuItem->setTitle(Menu("11050"));
-    if (LanguageMenuItem)
-        LanguageMenuItem->setTitle(Menu("11051"));
-    SoundAction->setText(Menu("11052"));
-    N2->setTitle(Menu("11100"));
-    OpenSourceAction->setText(Menu("11011"));
-    ExitAction->setText(Menu("11020"));
-    AboutAction->setText(Menu("11110"));
-    ContentsAction->setText(Menu("11101"));
-    CheckUpdateAction->setText(Menu("11102"));
-    HomePageAction->setText(Menu("11103"));
+    SetCaptions(TCaptionText::Language);
 
     const auto Form = [this](const char *Key) { return FLanguage->GetText(MainFormSection, QLatin1String(Key)); };
-    SourceFileNameLabel->setText(Form("12011"));
     const QString SourcePrompt = Form("12012");
     if (!QFileInfo(SourceFilenameEdit->text()).isFile())
         SourceFilenameEdit->setText(SourcePrompt);
     SetHint(SourceFilenameEdit, SourcePrompt);
     FSourceDialogTitle = Form("12013");
-    OpenBitBtn->setText(Form("12014"));
     SetHint(OpenBitBtn, Form("12015"));
-    OutGroupBox->setTitle(
-        OutGroupBox->fontMetrics().elidedText(Form("12050"), Qt::ElideRight, OutGroupBox->width() - 2 * OutGroupBox->fontMetrics().height()));
-    OutFormatLabel->setText(Form("12051"));
     SetHint(OutFormatComboBox, Form("12052"));
-    OutSizeLabel->setText(Form("12060"));
     SetHint(OutSizeComboBox, Form("12061"));
     // A size the user typed stays, over the first entry as over any other.
     const int SizeIndex = OutSizeComboBox->currentIndex();
@@ -412,10 +467,6 @@ void TMainForm::ApplyLanguage()
         OutSizeComboBox->setCurrentIndex(0);
     if (SizeTyped)
         OutSizeComboBox->setEditText(SizeText);
-    QualityLabel->setText(Form("12070"));
-    LowQLabel->setText(Form("12072"));
-    HiQLabel->setText(Form("12073"));
-    OutFileLabel->setText(Form("12080"));
     SetHint(OutVideoFileBEdit, Form("12081"));
     SetHint(OpenOutSpeedButton, Form("12082"));
     SetHint(OpenFileBitBtn, Form("12090"));
@@ -424,8 +475,6 @@ void TMainForm::ApplyLanguage()
     OpenOutSpeedButton->setAccessibleName(Form("12082"));
     OpenFileBitBtn->setAccessibleName(Form("12090"));
     OpenFolderBitBtn->setAccessibleName(Form("12091"));
-    ConvertBitBtn->setText(Form("12100"));
-    StopConvBitBtn->setText(Form("12101"));
 
     for (const TMessageKey Key : KeptMessages) {
         const QString Text = FLanguage->GetText(SectionOfKey(Key), QString::number(Key));

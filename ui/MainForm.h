@@ -5,6 +5,7 @@
 #include "LanguageChoice.h"
 #include "ConversionRun.h"
 #include "Product.h"
+#include "ProgramFolder.h"
 #include "TextCatalogue.h"
 
 #include <QDate>
@@ -28,6 +29,7 @@ class QToolButton;
 namespace rendolia {
 
 class IDesktop;
+class TFetchContext;
 class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
@@ -35,15 +37,18 @@ class TssDropFileEdit;
 
 // What the window takes from outside when it is created.
 struct TStartOptions {
-    QString ProgramDir;                    // the program folder, with a trailing "/"
+    TProgramFolder Folder;                 // the program folder: converter, languages, sounds, help, modules
     QString SourceArgument;                // the first command-line argument, if any
     TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
     TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
     std::shared_ptr<IDesktop> Desktop;     // message boxes, dialogs, sound; the real one when empty
+    std::shared_ptr<TFetchContext> Fetch;  // the update check's fetches; the window's own when empty
     std::function<QDate()> Today = [] { return QDate::currentDate(); }; // the local date
     QString SiteRoot = QString::fromUtf8(rendolia::SiteRoot);          // the product's web site
 };
 
+// The main window. Its controls, menus and actions carry their names as object
+// names, so that whoever looks on (screen readers, tests) finds them by name.
 class TMainForm final : public QMainWindow, private IRunnerHost {
     Q_OBJECT
 public:
@@ -52,6 +57,30 @@ public:
     TMainForm(const TMainForm &) = delete;
     TMainForm &operator=(const TMainForm &) = delete;
 
+    // SIGTERM, SIGINT or SIGHUP reached the program.
+    void TerminationRequested(int Signal);
+
+    // What the window holds, read only.
+    QString Message(TMessageKey Key) const { return FMessages.value(Key); }
+    bool SoundEnabled() const { return FSoundEnabled; }
+    const QString &LanguageName() const { return FLanguageName; }
+    const QString &HelpFile() const { return FHelpFile; }
+    const QString &HomePageUrl() const { return FHomePageUrl; }
+    const QString &UpdateUrl() const { return FUpdateUrl; }
+    bool AutoCheckDue() const { return FAutoCheckDue; }
+
+    static const QString SourceDialogFilter;
+    static const QString OutputDialogFilter;
+    // Whether the source file dialog offers such a file: only those may be dropped.
+    static bool SourceDialogOffers(const QString &FileName);
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void paintEvent(QPaintEvent *Event) override;
+
+private:
     // Conversion.
     // A run is held from the lock of the window to its unlock.
     bool IsConverting() const;
@@ -62,12 +91,9 @@ public:
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
-    // Whether the source file dialog offers such a file: only those may be dropped.
-    static bool SourceDialogOffers(const QString &FileName);
 
     // Texts and languages.
     void ApplyLanguage();
-    QString Message(TMessageKey Key) const { return FMessages.value(Key); }
     void ListLanguages(QStringList *List) const;
     QString DefaultLanguageName() const;
     void CheckCurrentLanguageItem();
@@ -87,8 +113,6 @@ public:
     void ExitActionExecute();
     void SoundActionExecute();
     void InfoLabelClick();
-    // SIGTERM, SIGINT or SIGHUP reached the program.
-    void TerminationRequested(int Signal);
 
     // Shell jobs. ShellOpen opens a file, folder or address with its application; with
     // Parameters, File is a program started with them as its arguments.
@@ -101,7 +125,6 @@ public:
     void HomePageActionExecute();
     void EmailActionExecute();
     void AboutActionExecute();
-    THelpForm *HelpForm() const;
 
     // Update checks: the automatic one with the first conversion once due, the
     // manual one from the Help menu, and the offer of a newer version.
@@ -109,64 +132,14 @@ public:
     void CheckUpdateActionExecute();
     void UpdateCheckDone();
     void OfferUpdate();
-    bool AutoCheckDue() const { return FAutoCheckDue; }
 
-    // Controls, named as the rest of the program and the tests know them.
-    QLabel *SourceFileNameLabel = nullptr;
-    TssDropFileEdit *SourceFilenameEdit = nullptr;
-    QPushButton *OpenBitBtn = nullptr;
-    QGroupBox *OutGroupBox = nullptr;
-    QLabel *OutFormatLabel = nullptr;
-    QComboBox *OutFormatComboBox = nullptr;
-    QLabel *OutSizeLabel = nullptr;
-    QComboBox *OutSizeComboBox = nullptr;
-    QLabel *QualityLabel = nullptr;
-    QLabel *LowQLabel = nullptr;
-    QLabel *HiQLabel = nullptr;
-    QSlider *QualityTrackBar = nullptr;
-    QLabel *OutFileLabel = nullptr;
-    QToolButton *OpenOutSpeedButton = nullptr;
-    TssDropFileEdit *OutVideoFileBEdit = nullptr;
-    QToolButton *OpenFileBitBtn = nullptr;
-    QToolButton *OpenFolderBitBtn = nullptr;
-    QPushButton *ConvertBitBtn = nullptr;
-    QPushButton *StopConvBitBtn = nullptr;
-    QLabel *InfoLabel = nullptr;
-    QProgressBar *ProgressBar = nullptr;
-
-    QMenu *N1 = nullptr;
-    QMenu *ViewMenuItem = nullptr;
-    QMenu *LanguageMenuItem = nullptr; // gone when building it failed
-    QMenu *N2 = nullptr;
-    QAction *OpenSourceAction = nullptr;
-    QAction *ExitAction = nullptr;
-    QAction *SoundAction = nullptr;
-    QAction *ContentsAction = nullptr;
-    QAction *HomePageAction = nullptr;
-    QAction *CheckUpdateAction = nullptr;
-    QAction *AboutAction = nullptr;
-    QAction *EmailAction = nullptr;
-
-    static const QString SourceDialogFilter;
-    static const QString OutputDialogFilter;
-
-    bool SoundEnabled() const { return FSoundEnabled; }
-    const QString &LanguageName() const { return FLanguageName; }
-    const QString &HelpFile() const { return FHelpFile; }
-    const QString &HomePageUrl() const { return FHomePageUrl; }
-    const QString &UpdateUrl() const { return FUpdateUrl; }
-    const QString &SourceDialogTitle() const { return FSourceDialogTitle; }
-
-protected:
-    void closeEvent(QCloseEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void paintEvent(QPaintEvent *Event) override;
-
-private:
     void CreateControls();
     void CreateMenus();
     void FixSize();
+    // The captions of the controls, menus and actions, from one table: the
+    // design captions that the window's size is made for, the language's, or none.
+    enum class TCaptionText { Design, Language, None };
+    void SetCaptions(TCaptionText Text);
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
     void FormClose();
@@ -202,6 +175,42 @@ private:
     int ProgressPosition() const override;
     void SetProgressPosition(int Position) override;
 
+    // Controls, menus and actions.
+    QLabel *SourceFileNameLabel = nullptr;
+    TssDropFileEdit *SourceFilenameEdit = nullptr;
+    QPushButton *OpenBitBtn = nullptr;
+    QGroupBox *OutGroupBox = nullptr;
+    QLabel *OutFormatLabel = nullptr;
+    QComboBox *OutFormatComboBox = nullptr;
+    QLabel *OutSizeLabel = nullptr;
+    QComboBox *OutSizeComboBox = nullptr;
+    QLabel *QualityLabel = nullptr;
+    QLabel *LowQLabel = nullptr;
+    QLabel *HiQLabel = nullptr;
+    QSlider *QualityTrackBar = nullptr;
+    QLabel *OutFileLabel = nullptr;
+    QToolButton *OpenOutSpeedButton = nullptr;
+    TssDropFileEdit *OutVideoFileBEdit = nullptr;
+    QToolButton *OpenFileBitBtn = nullptr;
+    QToolButton *OpenFolderBitBtn = nullptr;
+    QPushButton *ConvertBitBtn = nullptr;
+    QPushButton *StopConvBitBtn = nullptr;
+    QLabel *InfoLabel = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+
+    QMenu *N1 = nullptr;
+    QMenu *ViewMenuItem = nullptr;
+    QMenu *LanguageMenuItem = nullptr; // gone when building it failed
+    QMenu *N2 = nullptr;
+    QAction *OpenSourceAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *SoundAction = nullptr;
+    QAction *ContentsAction = nullptr;
+    QAction *HomePageAction = nullptr;
+    QAction *CheckUpdateAction = nullptr;
+    QAction *AboutAction = nullptr;
+    QAction *EmailAction = nullptr;
+
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;
     bool FIconShown = false;
@@ -213,12 +222,12 @@ private:
     bool FSoundEnabled = true;
     QHash<int, QString> FMessages;
     QString FSourceDialogTitle;
-    QString FProgramDir;
-    QString FSoundsDir;
+    TProgramFolder FFolder;
     QString FHelpFile;
     QString FHomePageUrl;
     QString FUpdateUrl;
     QString FSiteRoot;
+    std::shared_ptr<TFetchContext> FFetch;
     std::unique_ptr<TMyCheckUpdate> FUpdateChecker;
     bool FAutoCheckDue = false;
     std::function<QDate()> FToday;

@@ -43,7 +43,7 @@ void TMainForm::ConvertBitBtnClick()
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
-    Request.ConverterPath = FProgramDir + QStringLiteral("ffmpeg");
+    Request.ConverterPath = FFolder.Converter();
     auto Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
     // Reserving the output is the existence check: nothing can slip in between.
     if (Run->Reserve() == TOutputReservation::TStatus::Exists) {
@@ -172,7 +172,7 @@ void TMainForm::InfoLabelClick()
 
 void TMainForm::PlayCue(const QString &Name)
 {
-    FDesktop->PlaySoundCue(FSoundsDir + Name, FSoundEnabled);
+    FDesktop->PlaySoundCue(FFolder.SoundFile(Name), FSoundEnabled);
 }
 
 void TMainForm::ShowInfo(const QString &Text)

@@ -3,8 +3,9 @@
 #include "MainForm.h"
 
 #include "Desktop.h"
-#include "DropFileEdit.h"
 #include "CheckUpdate.h"
+#include "DropFileEdit.h"
+#include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -22,28 +23,12 @@
 
 namespace rendolia {
 
-namespace {
-
-const QString LanguageValue = QStringLiteral("Language");
-const QString InstallLanguageValue = QStringLiteral("InstallLanguage");
-const QString FormatValue = QStringLiteral("IOutFormat");
-const QString SizeValue = QStringLiteral("IOutSize");
-const QString QualityValue = QStringLiteral("IOutQuality");
-const QString SoundValue = QStringLiteral("SoundEnabled");
-
-int ReadInteger(const QString &Text, int Default)
-{
-    return ReadDecimalInt32(Text, true).value_or(Default);
-}
-
-} // namespace
-
 void TMainForm::FormCreate(const TStartOptions &Options)
 {
-    FProgramDir = Options.ProgramDir;
+    FFolder = Options.Folder;
+    FFetch = Options.Fetch ? Options.Fetch : std::make_shared<TFetchContext>(FFolder.FetchModule());
     FToday = Options.Today;
     FSiteRoot = Options.SiteRoot;
-    FSoundsDir = FProgramDir + QStringLiteral("Sounds/");
     FLocale = Options.Locale;
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
     StopConvBitBtn->setEnabled(false);
@@ -72,10 +57,10 @@ void TMainForm::FormCreate(const TStartOptions &Options)
 void TMainForm::RestoreChoices()
 {
     Guarded([this] {
-        OutFormatComboBox->setCurrentIndex(ReadInteger(FSettings->ReadValue(FormatValue), 0));
+        OutFormatComboBox->setCurrentIndex(FSettings->ReadNumber(Stored::OutFormat));
     });
     Guarded([this] {
-        const QString Stored = FSettings->ReadValue(SizeValue);
+        const QString Stored = FSettings->ReadValue(Stored::OutSize);
         const QString Size = ParseFrameSize(Stored);
         if (Size == u"-1" || Size.isEmpty()) {
             OutSizeComboBox->setCurrentIndex(0);
@@ -85,22 +70,22 @@ void TMainForm::RestoreChoices()
         }
         // Written back only when it changed: a write costs a durable file replacement.
         if (OutSizeComboBox->currentText() != Stored)
-            FSettings->WriteValue(SizeValue, OutSizeComboBox->currentText());
+            FSettings->WriteValue(Stored::OutSize, OutSizeComboBox->currentText());
     });
     Guarded([this] {
-        QualityTrackBar->setValue(ReadInteger(FSettings->ReadValue(QualityValue), DefaultQuality));
+        QualityTrackBar->setValue(FSettings->ReadNumber(Stored::OutQuality));
     });
     Guarded([this] { QualityTrackBarChange(); });
-    Guarded([this] { FSoundEnabled = ReadInteger(FSettings->ReadValue(SoundValue), 1) != 0; });
+    Guarded([this] { FSoundEnabled = FSettings->ReadNumber(Stored::SoundEnabled) != 0; });
     SoundAction->setChecked(FSoundEnabled);
 }
 
 void TMainForm::FormClose()
 {
-    FSettings->WriteValues({{FormatValue, QString::number(OutFormatComboBox->currentIndex())},
-                            {SizeValue, OutSizeComboBox->currentText()},
-                            {QualityValue, QString::number(QualityTrackBar->value())},
-                            {SoundValue, FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
+    FSettings->WriteValues({{Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
+                            {Stored::OutSize.Key(), OutSizeComboBox->currentText()},
+                            {Stored::OutQuality.Key(), QString::number(QualityTrackBar->value())},
+                            {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
     // An answer that comes after this finds no checker and is dropped.
     FUpdateChecker.reset();
 }
@@ -143,14 +128,14 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
 
 QString TMainForm::LanguageFile(const QString &Name) const
 {
-    return LanguageFileOf(FProgramDir + QStringLiteral("Languages/"), Name);
+    return LanguageFileOf(FFolder.LanguagesDir(), Name);
 }
 
 void TMainForm::CreateLanguage(const TStartOptions &Options)
 {
     FLanguage = std::make_unique<TLanguage>(Options.CodePage);
     QString Stored;
-    Guarded([this, &Stored] { Stored = FSettings->ReadValue(LanguageValue); });
+    Guarded([this, &Stored] { Stored = FSettings->ReadValue(Stored::Language); });
     // A language the user picked comes back as picked while its file is there;
     // so does a default from the installer or the desktop. Others are reduced to
     // the two languages every installation has.
@@ -165,7 +150,7 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
 void TMainForm::ListLanguages(QStringList *List) const
 {
     if (List)
-        *List = rendolia::ListLanguages(FProgramDir + QStringLiteral("Languages/"));
+        *List = rendolia::ListLanguages(FFolder.LanguagesDir());
 }
 
 QString TMainForm::DefaultLanguageName() const
@@ -180,7 +165,7 @@ QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
     if (Languages.isEmpty())
         return QStringLiteral("English");
     try {
-        return rendolia::DefaultLanguageName(Languages, FSettings->ReadValue(InstallLanguageValue), FLocale);
+        return rendolia::DefaultLanguageName(Languages, FSettings->ReadValue(Stored::InstallLanguage), FLocale);
     } catch (const std::exception &) {
         return QStringLiteral("English"); // the search ends at an error
     }
@@ -238,7 +223,7 @@ void TMainForm::LanguageItemClick(QAction *Item)
         return;
     FLanguageName = Name;
     ApplyLanguage();
-    FSettings->WriteValue(LanguageValue, FLanguageName);
+    FSettings->WriteValue(Stored::Language, FLanguageName);
 }
 
 } // namespace rendolia

@@ -11,57 +11,19 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace rendolia {
 
-namespace {
-
-// An address names its scheme ("https:", "mailto:"); a path never starts that way here.
-bool IsAddress(const QString &Text)
-{
-    static const QRegularExpression Scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    return !Text.startsWith(u'/') && Scheme.match(Text).hasMatch();
-}
-
-} // namespace
-
 void TMainForm::ShellOpen(const QString &File, const QStringList &Parameters)
 {
-    if (File.isEmpty())
-        return;
-    if (!Parameters.isEmpty()) {
-        FDesktop->StartProgram(File, Parameters);
-        return;
-    }
-    if (IsAddress(File)) {
-        // Addresses may come from the update server: web and mail only, never a local
-        // file or another program's scheme.
-        const QUrl Address(File);
-        static const QStringList Schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
-                                            QStringLiteral("mailto")};
-        if (Schemes.contains(Address.scheme().toLower()))
-            FDesktop->OpenUrl(Address);
-        return;
-    }
-    const QFileInfo Info(File);
-    if (!Info.exists())
-        return;
-    const QString Path = Info.absoluteFilePath();
-    if (Info.isDir()) {
-        FDesktop->OpenUrl(QUrl::fromLocalFile(Path));
-        return;
-    }
-    // A type no application takes gets the Open With choice instead of nothing at all.
-    if (!FDesktop->HasApplicationFor(Path) || !FDesktop->OpenUrl(QUrl::fromLocalFile(Path)))
-        FDesktop->OpenWith(this, Path);
+    rendolia::ShellOpen(*FDesktop, this, File, Parameters);
 }
 
 void TMainForm::ShowHelpTopic(const QString &Topic, QWidget *CallerWindow)
 {
     Q_UNUSED(CallerWindow);
-    const QString Page = HelpPagePath(FProgramDir, Topic);
+    const QString Page = HelpPagePath(FFolder, Topic);
     if (Page.isEmpty() || !QFileInfo(Page).isFile())
         return;
     if (!FHelpForm)
@@ -70,11 +32,6 @@ void TMainForm::ShowHelpTopic(const QString &Topic, QWidget *CallerWindow)
         });
     FHelpForm->SetTexts(Message(MsgHelpBack), Message(MsgHelpForward), Message(MsgHelpContents));
     FHelpForm->ShowPage(Page);
-}
-
-THelpForm *TMainForm::HelpForm() const
-{
-    return FHelpForm;
 }
 
 void TMainForm::OpenFileBitBtnClick()
@@ -132,7 +89,9 @@ void TMainForm::EmailActionExecute()
 
 void TMainForm::AboutActionExecute()
 {
-    TAboutForm AboutForm(this);
+    // The links run the window's own actions.
+    TAboutForm AboutForm(this, {FHomePageUrl, QString::fromUtf8(SupportEmail), [this] { HomePageAction->trigger(); },
+                                [this] { EmailAction->trigger(); }});
     AboutForm.exec();
 }
 

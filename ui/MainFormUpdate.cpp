@@ -11,34 +11,23 @@
 
 namespace rendolia {
 
-namespace {
-
-const QString LastCheckValue = QStringLiteral("LastFUDate");
-const QString CountValue = QStringLiteral("inmb");
-const QString CountingEndedValue = QStringLiteral("atinmb");
-
-// The maker's download managers, in the order they are asked.
-const QStringList DownloadManagers = {QStringLiteral("Tugboat Fetch"), QStringLiteral("Swiftline Grabber")};
-
-} // namespace
-
 void TMainForm::CreateUpdateChecker()
 {
     TStartCount Count;
     try {
-        Count = CountStart(FSettings->ReadValue(CountingEndedValue), FSettings->ReadValue(CountValue));
+        Count = CountStart(FSettings->ReadValue(Stored::CountingEnded), FSettings->ReadValue(Stored::StartCount));
         if (!Count.NewCount.isEmpty())
-            FSettings->WriteValue(CountValue, Count.NewCount);
+            FSettings->WriteValue(Stored::StartCount, Count.NewCount);
     } catch (...) {
         // The count is a courtesy to the server: a store that fails costs nothing else.
     }
-    FUpdateChecker = std::make_unique<TMyCheckUpdate>(FUpdateUrl + Count.Suffix, QString::fromUtf8(ProgramVersion),
+    FUpdateChecker = std::make_unique<TMyCheckUpdate>(*FFetch, FUpdateUrl + Count.Suffix, QString::fromUtf8(ProgramVersion),
                                                       QString());
 }
 
 void TMainForm::DecideAutoCheck()
 {
-    FAutoCheckDue = IsAutoCheckDue(FSettings->ReadValue(LastCheckValue), DayNumber(FToday()));
+    FAutoCheckDue = IsAutoCheckDue(FSettings->ReadValue(Stored::LastCheckDay), DayNumber(FToday()));
 }
 
 void TMainForm::StartAutoUpdateCheck()
@@ -75,10 +64,10 @@ void TMainForm::OfferUpdate()
 {
     if (!FUpdateChecker)
         return;
-    FSettings->WriteValue(LastCheckValue, QString::number(DayNumber(FToday())));
+    FSettings->WriteValue(Stored::LastCheckDay, QString::number(DayNumber(FToday())));
     const int Status = FUpdateChecker->Status();
-    if (FSettings->ReadValue(CountingEndedValue) != u"1" && (Status == 0 || Status == 1))
-        FSettings->WriteValue(CountingEndedValue, QStringLiteral("1"));
+    if (FSettings->ReadValue(Stored::CountingEnded) != u"1" && (Status == 0 || Status == 1))
+        FSettings->WriteValue(Stored::CountingEnded, QStringLiteral("1"));
     if (Status != 1)
         return;
     FUpdateChecker->ResetStatus();
@@ -89,8 +78,8 @@ void TMainForm::OfferUpdate()
     // The address comes from the server: only a plain web address is handed on.
     if (!IsSafeDownloadUrl(Info.DownloadUrl))
         return;
-    for (const QString &Product : DownloadManagers) {
-        const QString Program = TOmbrixRegistry(Product).ReadValue(QStringLiteral("ExeFile"));
+    for (const char *Product : Stored::DownloadManagers) {
+        const QString Program = TOmbrixRegistry(QString::fromUtf8(Product)).ReadValue(Stored::ManagerProgram);
         if (!Program.isEmpty() && QFileInfo(Program).isFile()) {
             ShellOpen(Program, {Info.DownloadUrl});
             return;

@@ -1,9 +1,8 @@
 #include "SoundCue.h"
 
+#include "ModuleLoader.h"
 #include "SoundModule.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
 #include <QPointer>
 #include <QThread>
 
@@ -15,28 +14,22 @@ namespace {
 class TModulePlayer final : public QObject {
 public:
     TModulePlayer(const QString &ModulePath, TSoundCue *Owner, std::function<void()> Missing)
-        : FLibrary(ModulePath), FOwner(Owner), FMissing(std::move(Missing))
+        : FModule(ModulePath, PlaySoundSymbol), FOwner(Owner), FMissing(std::move(Missing))
     {
     }
 
     void Play(const QString &FileName)
     {
-        if (!FPlay && !FFailed) {
-            FPlay = reinterpret_cast<TPlaySoundFunction>(FLibrary.resolve(PlaySoundSymbol));
-            FFailed = !FPlay;
-        }
-        if (FPlay)
-            FPlay(FileName, this);
+        if (const auto PlaySound = FModule.Function<TPlaySoundFunction>())
+            PlaySound(FileName, this);
         else
             QMetaObject::invokeMethod(FOwner, FMissing, Qt::QueuedConnection);
     }
 
 private:
-    QLibrary FLibrary;
+    TModuleLoader FModule;
     QPointer<TSoundCue> FOwner;
     std::function<void()> FMissing;
-    TPlaySoundFunction FPlay = nullptr;
-    bool FFailed = false;
 };
 
 } // namespace
@@ -52,11 +45,6 @@ TSoundCue::~TSoundCue()
         return;
     FThread->quit();
     FThread->wait();
-}
-
-QString TSoundCue::DefaultModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/rendolia_sound.so");
 }
 
 void TSoundCue::Play(const QString &FileName)

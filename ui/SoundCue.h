@@ -23,9 +23,6 @@ public:
     // Returns at once; a wave file that cannot be played is simply not heard.
     void Play(const QString &FileName);
 
-    // The module beside the program.
-    static QString DefaultModulePath();
-
 private:
     void ModuleMissing();
 

@@ -4,7 +4,6 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -15,9 +14,10 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("com.rendolia.Rendolia"));
 
     rendolia::TStartOptions Options;
-    // The folder of the program file itself, not of a link that started it (bin/rendolia).
-    Options.ProgramDir = QFileInfo(QApplication::applicationFilePath()).canonicalPath() + u'/';
+    Options.Folder = rendolia::TProgramFolder::OfRunningProgram();
     Options.SourceArgument = QApplication::arguments().value(1);
+    const auto Fetch = std::make_shared<rendolia::TFetchContext>(Options.Folder.FetchModule());
+    Options.Fetch = Fetch;
 
     rendolia::TTerminationSignals Signals;
     rendolia::TMainForm MainForm(Options);
@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
                      &rendolia::TMainForm::TerminationRequested);
     MainForm.show();
     const int ExitCode = QApplication::exec();
-    rendolia::THTTPThread::AbortAll();
+    // A request still pending keeps nothing from ending.
+    Fetch->AbortAll();
     return ExitCode;
 }

@@ -46,8 +46,9 @@ std::optional<bool> IsNewerVersion(const QString &Offered, const QString &Runnin
     return *RestA > *RestB;
 }
 
-TMyCheckUpdate::TMyCheckUpdate(const QString &Url, const QString &RunningVersion, const QString &Cookie)
-    : FUrl(Url), FVersion(RunningVersion), FCookie(Cookie)
+TMyCheckUpdate::TMyCheckUpdate(TFetchContext &Fetch, const QString &Url, const QString &RunningVersion,
+                               const QString &Cookie)
+    : FFetch(Fetch), FUrl(Url), FVersion(RunningVersion), FCookie(Cookie)
 {
     CurrentChecker = this;
 }
@@ -62,7 +63,7 @@ void TMyCheckUpdate::Check(TCheckDoneProc OnDone)
 {
     FAnswer.clear();
     FOnDone = std::move(OnDone);
-    auto *Fetch = new THTTPThread;
+    auto *Fetch = new THTTPThread(FFetch);
     Fetch->StartGet(FUrl, &TMyCheckUpdate::HTTPDone, FCookie);
     const qsizetype Query = FUrl.indexOf(u'?');
     if (Query >= 0)

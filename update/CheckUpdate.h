@@ -7,6 +7,8 @@
 
 namespace rendolia {
 
+class TFetchContext;
+
 // What the update server offers.
 struct TNewVersionInfo {
     QString Version;
@@ -22,7 +24,8 @@ using TCheckDoneProc = std::function<void()>;
 // Status: -1 no usable answer, 0 nothing newer, 1 a newer version is offered.
 class TMyCheckUpdate final {
 public:
-    TMyCheckUpdate(const QString &Url, const QString &RunningVersion, const QString &Cookie);
+    // The fetches go through Fetch, which outlives the checker.
+    TMyCheckUpdate(TFetchContext &Fetch, const QString &Url, const QString &RunningVersion, const QString &Cookie);
     ~TMyCheckUpdate();
     TMyCheckUpdate(const TMyCheckUpdate &) = delete;
     TMyCheckUpdate &operator=(const TMyCheckUpdate &) = delete;
@@ -41,6 +44,7 @@ private:
     // False when a version part that the comparison reads is no number.
     bool ParseAnswer();
 
+    TFetchContext &FFetch;
     QString FUrl;
     QString FVersion;
     int FStatus = 0;

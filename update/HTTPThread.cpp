@@ -1,73 +1,76 @@
 #include "HTTPThread.h"
 
 #include "FetchModule.h"
+#include "ModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLibrary>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
 
 namespace rendolia {
 
-namespace {
+struct TFetchShared {
+    explicit TFetchShared(const QString &ModulePath) : Module(ModulePath, FetchSymbol) {}
 
-// The workers still running, so that the program's end can stop them.
-QMutex LiveMutex;
-QSet<THTTPThread *> Live;
-bool ShuttingDown = false;
-
-bool IsShuttingDown()
-{
-    QMutexLocker Lock(&LiveMutex);
-    return ShuttingDown;
-}
-
-// The fetch module, loaded by the first request and kept to the program's end.
-QMutex ModuleMutex;
-QString ModulePath;
-
-TFetchFunction LoadFetch(QString *Error)
-{
-    QMutexLocker Lock(&ModuleMutex);
-    static QLibrary *Module = nullptr;
-    static TFetchFunction Fetch = nullptr;
-    const QString Wanted = ModulePath.isEmpty() ? THTTPThread::DefaultModulePath() : ModulePath;
-    if (!Fetch || Module->fileName() != Wanted) {
-        delete Module;
-        Module = new QLibrary(Wanted);
-        Fetch = reinterpret_cast<TFetchFunction>(Module->resolve(FetchSymbol));
-        if (!Fetch)
-            *Error = QStringLiteral("The network module cannot be loaded: %1").arg(Module->errorString());
+    bool IsShuttingDown()
+    {
+        QMutexLocker Lock(&Mutex);
+        return ShuttingDown;
     }
-    return Fetch;
+
+    QMutex Mutex;
+    QSet<THTTPThread *> Live;
+    bool ShuttingDown = false;
+    TModuleLoader Module;
+};
+
+TFetchContext::TFetchContext(const QString &ModulePath) : FShared(std::make_shared<TFetchShared>(ModulePath)) {}
+
+TFetchContext::~TFetchContext()
+{
+    AbortAll();
 }
 
-} // namespace
+int TFetchContext::Running() const
+{
+    QMutexLocker Lock(&FShared->Mutex);
+    return int(FShared->Live.size());
+}
 
-THTTPThread::THTTPThread()
+void TFetchContext::AbortAll()
+{
+    QList<QPointer<THTTPThread>> Running;
+    {
+        QMutexLocker Lock(&FShared->Mutex);
+        FShared->ShuttingDown = true;
+        for (THTTPThread *Thread : std::as_const(FShared->Live))
+            Running << Thread;
+    }
+    for (const QPointer<THTTPThread> &Thread : Running) {
+        Thread->requestInterruption();
+        Thread->quit();
+    }
+    // A worker may already wait for its hand-over: events go on meanwhile, and
+    // the hand-over then delivers nothing.
+    const QDeadlineTimer Deadline(5000);
+    for (const QPointer<THTTPThread> &Thread : Running)
+        while (Thread && !Thread->wait(10) && !Deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+THTTPThread::THTTPThread(TFetchContext &Context) : FShared(Context.FShared)
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
-    QMutexLocker Lock(&LiveMutex);
-    Live.insert(this);
+    QMutexLocker Lock(&FShared->Mutex);
+    FShared->Live.insert(this);
 }
 
 THTTPThread::~THTTPThread()
 {
-    QMutexLocker Lock(&LiveMutex);
-    Live.remove(this);
-}
-
-QString THTTPThread::DefaultModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/rendolia_fetch.so");
-}
-
-void THTTPThread::SetModulePath(const QString &Path)
-{
-    QMutexLocker Lock(&ModuleMutex);
-    ModulePath = Path;
+    QMutexLocker Lock(&FShared->Mutex);
+    FShared->Live.remove(this);
 }
 
 void THTTPThread::SetTimeouts(int TransferMs, int TotalMs)
@@ -84,31 +87,10 @@ void THTTPThread::StartGet(const QString &Url, THTTPDoneProc OnDone, const QStri
     start();
 }
 
-void THTTPThread::AbortAll()
-{
-    QList<QPointer<THTTPThread>> Running;
-    {
-        QMutexLocker Lock(&LiveMutex);
-        ShuttingDown = true;
-        for (THTTPThread *Thread : std::as_const(Live))
-            Running << Thread;
-    }
-    for (const QPointer<THTTPThread> &Thread : Running) {
-        Thread->requestInterruption();
-        Thread->quit();
-    }
-    // A worker may already wait for its hand-over: events go on meanwhile, and
-    // the hand-over then delivers nothing.
-    const QDeadlineTimer Deadline(5000);
-    for (const QPointer<THTTPThread> &Thread : Running)
-        while (Thread && !Thread->wait(10) && !Deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void THTTPThread::run()
 {
     Fetch();
-    if (IsShuttingDown())
+    if (FShared->IsShuttingDown())
         return;
     // The worker waits here until the completion has run on the user-interface thread.
     QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { DoDone(); }, Qt::BlockingQueuedConnection);
@@ -117,9 +99,9 @@ void THTTPThread::run()
 void THTTPThread::Fetch()
 {
     QString Missing;
-    const TFetchFunction Get = LoadFetch(&Missing);
+    const auto Get = FShared->Module.Function<TFetchFunction>(&Missing);
     if (!Get) {
-        FError = Missing;
+        FError = QStringLiteral("The network module cannot be loaded: %1").arg(Missing);
         return;
     }
     TFetchRequest Request;
@@ -143,7 +125,7 @@ void THTTPThread::Fetch()
 
 void THTTPThread::DoDone()
 {
-    if (!FOnDone || IsShuttingDown())
+    if (!FOnDone || FShared->IsShuttingDown())
         return;
     try {
         FOnDone(FUrl, FBody, FError);

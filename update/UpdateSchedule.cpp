@@ -1,5 +1,6 @@
 #include "UpdateSchedule.h"
 
+#include "StoredValues.h"
 #include "extFunc.h"
 
 #include <QUrl>
@@ -15,7 +16,7 @@ TStartCount CountStart(const QString &CountingEnded, const QString &StoredCount)
 {
     if (CountingEnded == u"1")
         return {};
-    const qint64 Count = qint64(ReadDecimalInt32(StoredCount, true).value_or(0)) + 1;
+    const qint64 Count = qint64(NumberOf(StoredCount, Stored::StartCount)) + 1;
     return {QStringLiteral("?i=") + QString::number(Count), QString::number(Count)};
 }
 
@@ -23,7 +24,7 @@ bool IsAutoCheckDue(const QString &LastCheckDay, qint64 Today)
 {
     if (LastCheckDay.isEmpty())
         return true;
-    return Today >= qint64(ReadDecimalInt32(LastCheckDay, true).value_or(0)) + 3;
+    return Today >= qint64(NumberOf(LastCheckDay, Stored::LastCheckDay)) + 3;
 }
 
 bool IsSafeDownloadUrl(const QString &Url)
