@@ -1,5 +1,7 @@
 #include "OutputNaming.h"
 
+#include <QFileInfo>
+
 namespace rendolia {
 
 QString ExtensionOfFormat(const QString &FormatText)
@@ -12,11 +14,16 @@ QString MakeOutputFileName(const QString &Source, const QString &FormatText, boo
 {
     if (!FormatSelected)
         return QString();
-    QString Name = FileNamePart(Source, Style);
-    const QString Extension = ExtensionOf(Source, Style);
+    // A relative source is read against the working folder, as every program here
+    // reads it: its output goes beside it, not to the root.
+    const QString Path = Style == TPathStyle::Posix && QFileInfo(Source).isRelative() && !Source.isEmpty()
+                             ? QFileInfo(Source).absoluteFilePath()
+                             : Source;
+    QString Name = FileNamePart(Path, Style);
+    const QString Extension = ExtensionOf(Path, Style);
     if (!Extension.isEmpty())
         Name.replace(Extension, u'.' + ExtensionOfFormat(FormatText), Qt::CaseInsensitive);
-    return FolderPart(Source, Style) + PathSeparator(Style) + Name;
+    return FolderPart(Path, Style) + PathSeparator(Style) + Name;
 }
 
 QString CompleteOutputFileName(const QString &Output, const QString &FormatText, bool FormatSelected,

@@ -11,6 +11,7 @@ QString ExtensionOfFormat(const QString &FormatText);
 
 // The output path for a source: same folder, every occurrence of the source's
 // extension in the name replaced by the format's. Empty when no format is chosen.
+// A relative POSIX source is taken from the working folder.
 QString MakeOutputFileName(const QString &Source, const QString &FormatText, bool FormatSelected,
                            TPathStyle Style = NativePathStyle());
 

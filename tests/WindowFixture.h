@@ -35,10 +35,18 @@ public:
     QStringList Informations;
     QStringList Questions;
     bool AnswerYes = false;
-    void ShowInformation(QWidget *, const QString &Text) override { Informations << Text; }
+    std::function<void()> WhileBoxOpen; // what happens while an information or question box is open
+    void ShowInformation(QWidget *, const QString &Text) override
+    {
+        Informations << Text;
+        if (WhileBoxOpen)
+            WhileBoxOpen();
+    }
     bool AskYesNo(QWidget *, const QString &Text) override
     {
         Questions << Text;
+        if (WhileBoxOpen)
+            WhileBoxOpen();
         return AnswerYes;
     }
     QString ChooseSourceFile(QWidget *, const QString &Title, const QString &) override

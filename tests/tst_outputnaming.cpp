@@ -1,6 +1,7 @@
 #include "OutputNaming.h"
 #include "PathRules.h"
 
+#include <QDir>
 #include <QtTest>
 
 using namespace rendolia;
@@ -81,6 +82,12 @@ void TestOutputNaming::MakeOutputFileName_data()
     QTest::newRow("folder dot untouched") << Win << "D:\\x.avi\\clip.avi" << "FLV" << true << "D:\\x.avi\\clip.flv";
     QTest::newRow("posix") << Posix << "/home/u/Holiday.AVI" << "3GP" << true << "/home/u/Holiday.3gp";
     QTest::newRow("posix root") << Posix << "/clip.avi" << "MP4" << true << "//clip.mp4";
+    // A relative source is read against the working folder, never the root.
+    const QString Here = QDir::currentPath();
+    QTest::newRow("posix relative name") << Posix << "clip.avi" << "MP4" << true << Here + QStringLiteral("/clip.mp4");
+    QTest::newRow("posix relative folder") << Posix << "v/clip.avi" << "MKV" << true << Here + QStringLiteral("/v/clip.mkv");
+    QTest::newRow("posix relative upwards") << Posix << "../v/clip.avi" << "FLV" << true
+                                            << QDir::cleanPath(Here + QStringLiteral("/../v/clip.flv"));
     QTest::newRow("posix non-Latin and quotes") << Posix << QString::fromUtf8("/v/\"Пляж\" 1.avi") << "MOV" << true
                                                 << QString::fromUtf8("/v/\"Пляж\" 1.mov");
 }

@@ -77,6 +77,7 @@ private slots:
     void DroppedData_data();
     void DroppedData();
     void TypingSourceLeavesOutput();
+    void TypedRelativeSource();
     void LanguageAtStart_data();
     void LanguageAtStart();
     void PickedLanguageSurvivesARestart_data();
@@ -496,6 +497,30 @@ void TestStartup::TypingSourceLeavesOutput()
     QTest::keyClicks(Find<TssDropFileEdit>(*Form, "SourceFilenameEdit"), Path.right(1));
     QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
     QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), QStringLiteral("/kept/out.mp4"));
+}
+
+void TestStartup::TypedRelativeSource()
+{
+    // The program works in the clip's folder, as when started from a shell there.
+    struct TWorkingFolder {
+        QString Former = QDir::currentPath();
+        ~TWorkingFolder() { QDir::setCurrent(Former); }
+    } Restore;
+    QVERIFY(QDir::setCurrent(FFolder->Path()));
+    Touch(FFolder->File(QStringLiteral("clip.avi")), "video");
+    auto Form = Start();
+    auto *Source = Find<QLineEdit>(*Form, "SourceFilenameEdit");
+    Source->clear();
+    QTest::keyClicks(Source, QStringLiteral("clip.avi"));
+    QVERIFY(Find(*Form, "OutGroupBox")->isEnabled());
+    // A format chosen makes the output path: beside the clip, not at the root.
+    auto *Format = Find<QComboBox>(*Form, "OutFormatComboBox");
+    Format->setCurrentIndex(2);
+    emit Format->activated(2);
+    const QFileInfo Output(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text());
+    QCOMPARE(Output.fileName(), QStringLiteral("clip.mkv"));
+    QVERIFY(Output.isAbsolute());
+    QCOMPARE(Output.dir().canonicalPath(), QDir(FFolder->Path()).canonicalPath());
 }
 
 void TestStartup::LanguageAtStart_data()

@@ -67,6 +67,7 @@ private slots:
     void QueryOnlyOnFirstCheck();
     void AnswerTakenAsText();
     void FreedCheckerIgnoresAnswer();
+    void CompletionMayFreeItsChecker();
     void ProgramEndStopsPendingRequests();
 
 private:
@@ -379,6 +380,42 @@ void TestUpdate::FreedCheckerIgnoresAnswer()
     // The answer has been handed over, or dropped, once its worker is gone.
     QTRY_COMPARE(FFetch->Running(), 0);
     QVERIFY(!Called);
+}
+
+namespace {
+
+// Counts the completions' captures alive: a capture that is gone while its
+// completion still runs was freed under it.
+struct TCaptureProbe {
+    static inline int Alive = 0;
+    TCaptureProbe() { ++Alive; }
+    TCaptureProbe(const TCaptureProbe &) { ++Alive; }
+    TCaptureProbe(TCaptureProbe &&) noexcept { ++Alive; }
+    TCaptureProbe &operator=(const TCaptureProbe &) = default;
+    ~TCaptureProbe() { --Alive; }
+};
+
+} // namespace
+
+void TestUpdate::CompletionMayFreeItsChecker()
+{
+    // As the window does when it closes while the completion's answer box is open.
+    TTestHttpServer Server;
+    Server.Response = TTestHttpServer::Reply(QByteArray(Offer).replace("%V", "0.1.1.10"));
+    auto *Checker = new TMyCheckUpdate(*FFetch, Server.Url(), QStringLiteral("0.1.1.11"), QString());
+    static bool Done;
+    static bool HeldAfterTheFree;
+    Done = false;
+    HeldAfterTheFree = false;
+    Checker->Check([Checker, Probe = TCaptureProbe()] {
+        delete Checker;
+        HeldAfterTheFree = TCaptureProbe::Alive > 0;
+        Done = true;
+    });
+    QTRY_VERIFY(Done);
+    QVERIFY2(HeldAfterTheFree, "the running completion was freed with its checker");
+    QTRY_COMPARE(FFetch->Running(), 0);
+    QCOMPARE(TCaptureProbe::Alive, 0);
 }
 
 void TestUpdate::ProgramEndStopsPendingRequests()

@@ -40,6 +40,7 @@ private slots:
     void ManualCheckWithoutAnswer();
     void ManualCheckFindsNothingNewer();
     void ManualCheckFindsANewerVersion();
+    void CloseWhileTheAnswerIsShown();
     void AcceptedOffer_data();
     void AcceptedOffer();
     void DeclinedOfferIsNotRepeated();
@@ -205,6 +206,23 @@ void TestUpdateCheck::ManualCheckFindsANewerVersion()
                           FForm->Message(MsgUpdateQuestion)));
     QVERIFY(FDesktop->Informations.isEmpty());
     QCOMPARE(FSettings->Value(Stored::LastCheckDay), TodayNumber);
+}
+
+void TestUpdateCheck::CloseWhileTheAnswerIsShown()
+{
+    // The window closes while the check's answer box is open, as it does when the
+    // program is told to end: the checker goes while its completion runs.
+    FServer->Response = Answer("0.1.1.11");
+    FForm = Start();
+    bool Closed = false;
+    FDesktop->WhileBoxOpen = [this, &Closed] { Closed = FForm->close(); };
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
+    QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoNewerVersion)});
+    QTRY_COMPARE(FFetch->Running(), 0); // the completion has returned
+    QVERIFY(Closed);
+    QVERIFY(FSettings->Has(Stored::OutFormat)); // closed as ever: the choices are stored
+    QVERIFY(FDesktop->Questions.isEmpty());
+    QCOMPARE(FDesktop->Informations.size(), 1);
 }
 
 void TestUpdateCheck::AcceptedOffer_data()

@@ -1,15 +1,11 @@
-// The main window's life: start-up and closing, the choice of source file,
-// and the choice of language.
+// The main window's life: start-up and closing, and the choice of language.
 #include "MainForm.h"
 
-#include "Desktop.h"
 #include "CheckUpdate.h"
 #include "DropFileEdit.h"
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
-#include "PathRules.h"
 #include "Product.h"
-#include "extFunc.h"
 
 #include <QAction>
 #include <QCollator>
@@ -88,40 +84,6 @@ void TMainForm::FormClose()
                             {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
     // An answer that comes after this finds no checker and is dropped.
     FUpdateChecker.reset();
-}
-
-// --- Source file -----------------------------------------------------------
-
-void TMainForm::SourceFilenameEditChange()
-{
-    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
-    ShowInfo(QString());
-    UpdateCaption();
-}
-
-void TMainForm::OpenBitBtnClick()
-{
-    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter);
-    if (FileName.isEmpty())
-        return;
-    SourceFilenameEdit->setText(FileName);
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
-    SourceFilenameEditChange();
-}
-
-bool TMainForm::SourceDialogOffers(const QString &FileName)
-{
-    // The patterns are compared as written.
-    return SourceDialogFilter.contains(u'*' + ExtensionOf(FileName), Qt::CaseSensitive);
-}
-
-void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
-{
-    Q_UNUSED(DropPoint);
-    if (!SourceDialogOffers(FileName))
-        return;
-    SourceFilenameEdit->setText(FileName);
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
 }
 
 // --- Language --------------------------------------------------------------

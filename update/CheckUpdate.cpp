@@ -79,8 +79,11 @@ void TMyCheckUpdate::HTTPDone(const QString &, const QString &Body, const QStrin
     Checker->FAnswer = Body;
     if (!Checker->ParseAnswer())
         return;
-    if (Checker->FOnDone)
-        Checker->FOnDone();
+    // The completion runs from a copy: what it does (a box, and a close of the
+    // window meanwhile) may free the checker, and with it its own completion.
+    const TCheckDoneProc OnDone = Checker->FOnDone;
+    if (OnDone)
+        OnDone();
 }
 
 bool TMyCheckUpdate::ParseAnswer()

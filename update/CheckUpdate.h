@@ -17,7 +17,7 @@ struct TNewVersionInfo {
     QString MoreInfoUrl;
 };
 
-// Called on the user-interface thread after an answer was parsed.
+// Called on the user-interface thread after an answer was parsed; it may free the checker.
 using TCheckDoneProc = std::function<void()>;
 
 // Asks the update server whether a newer version than the running one exists.

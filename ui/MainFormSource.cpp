@@ -1,0 +1,46 @@
+// The main window's source file: chosen in the Open dialog, dropped onto the
+// source box, or typed into it.
+#include "MainForm.h"
+
+#include "Desktop.h"
+#include "DropFileEdit.h"
+#include "PathRules.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace rendolia {
+
+void TMainForm::SourceFilenameEditChange()
+{
+    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
+    ShowInfo(QString());
+    UpdateCaption();
+}
+
+void TMainForm::OpenBitBtnClick()
+{
+    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter);
+    if (FileName.isEmpty())
+        return;
+    SourceFilenameEdit->setText(FileName);
+    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    SourceFilenameEditChange();
+}
+
+bool TMainForm::SourceDialogOffers(const QString &FileName)
+{
+    // The patterns are compared as written.
+    return SourceDialogFilter.contains(u'*' + ExtensionOf(FileName), Qt::CaseSensitive);
+}
+
+void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
+{
+    Q_UNUSED(DropPoint);
+    if (!SourceDialogOffers(FileName))
+        return;
+    SourceFilenameEdit->setText(FileName);
+    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+}
+
+} // namespace rendolia
