@@ -37,15 +37,25 @@ enum TMessageKey : int {
     MsgHoursLeft = 13063,   // %1: hours, %2: minutes
     MsgNotifyOpen = 13064,
     MsgNotifyShowInFolder = 13065,
+    MsgListSummary = 13070, // %1 converted, %2 skipped, %3 failed
+    MsgFileWaiting = 13071,
+    MsgFileConverting = 13072, // %1: the percentage, or nothing
+    MsgFileConverted = 13073,
+    MsgFileFailed = 13074, // %1: the reason, or nothing
+    MsgFileSkipped = 13075,
+    MsgFilesRefused = 13076, // %1: the files' names
+    MsgEachBesideItsSource = 13077,
 };
 
 // The kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 25> KeptMessages = {
+inline constexpr std::array<TMessageKey, 33> KeptMessages = {
     MsgBadFrameSize,   MsgOutputExists,   MsgConverting,    MsgCancelled,      MsgEmptyOutput,
     MsgNoOutput,       MsgConverted,      MsgUpdateOffer,   MsgUpdateQuestion, MsgQualityHint,
     MsgNoNewerVersion, MsgNoUpdateAnswer, MsgUnknownError,  MsgCannotOpenFile, MsgCannotReadFile,
     MsgNoApplication,  MsgHelpBack,       MsgHelpForward,   MsgHelpContents,   MsgPercent,
-    MsgSecondsLeft,    MsgMinutesLeft,    MsgHoursLeft,     MsgNotifyOpen,     MsgNotifyShowInFolder};
+    MsgSecondsLeft,    MsgMinutesLeft,    MsgHoursLeft,     MsgNotifyOpen,     MsgNotifyShowInFolder,
+    MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
+    MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource};
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error, which must never be empty; empty for the others.

@@ -49,10 +49,13 @@ public:
             WhileBoxOpen();
         return AnswerYes;
     }
-    QString ChooseSourceFile(QWidget *, const QString &Title, const QString &) override
+    QStringList FilesToChoose; // several at once, before FileToChoose
+    QStringList ChooseSourceFiles(QWidget *, const QString &Title, const QString &) override
     {
         DialogTitle = Title;
-        return FileToChoose;
+        if (!FilesToChoose.isEmpty())
+            return FilesToChoose;
+        return FileToChoose.isEmpty() ? QStringList() : QStringList{FileToChoose};
     }
     void PlaySoundCue(const QString &FileName, bool Enabled) override
     {

@@ -2,6 +2,7 @@
 // registered as the default application in a temporary desktop, and stand-ins for the
 // file manager and the portal on a private session bus.
 #include "DropFileEdit.h"
+#include "SingleInstance.h"
 #include "WindowFixture.h"
 #include "extFunc.h"
 
@@ -168,6 +169,8 @@ private slots:
     void EndOfARunIsNotified_data();
     void EndOfARunIsNotified();
     void TaskbarShowsTheProgress();
+    void SecondStartHandsItsFilesOver_data();
+    void SecondStartHandsItsFilesOver();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
@@ -433,6 +436,43 @@ void TestShell::TaskbarShowsTheProgress()
     FStandIns.disconnect(QString(), QStringLiteral("/com/rendolia/Rendolia"),
                          QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), &Dock,
                          SLOT(Update(QString, QVariantMap)));
+}
+
+void TestShell::SecondStartHandsItsFilesOver_data()
+{
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QStringList>("Handed");
+    QTest::newRow("two files") << QStringList{"a.avi", "b c.mov"} << QStringList{"a.avi", "b c.mov"};
+    QTest::newRow("no file: the window comes to the front") << QStringList{} << QStringList{};
+    QTest::newRow("a missing file is left out") << QStringList{"a.avi", "gone.avi"} << QStringList{"a.avi"};
+}
+
+void TestShell::SecondStartHandsItsFilesOver()
+{
+    // This test is the window of the session; the real program is started again.
+    QFETCH(QStringList, Arguments);
+    QFETCH(QStringList, Handed);
+    TSingleInstance First;
+    QVERIFY(First.Claim());
+    QList<QStringList> Received;
+    connect(&First, &TSingleInstance::FilesHanded, &First, [&](const QStringList &Files) { Received << Files; });
+    FileIn(QStringLiteral("a.avi"));
+    FileIn(QStringLiteral("b c.mov"));
+    QProcess Second;
+    Second.setWorkingDirectory(FFiles->path()); // names relative to the shell's folder
+    Second.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), Arguments);
+    QVERIFY(Second.waitForStarted());
+    // Waits on the second start's end, which comes once the files are handed over.
+    QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(Second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Second.exitCode(), 0);
+    QCOMPARE(Received.size(), 1);
+    QStringList Expected;
+    for (const QString &Name : Handed)
+        Expected << FFiles->path() + u'/' + Name;
+    QCOMPARE(Received.first(), Expected);
+    QDBusConnection::sessionBus().unregisterService(QStringLiteral("com.rendolia.Rendolia"));
+    QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
 }
 
 QTEST_MAIN(TestShell)

@@ -444,46 +444,62 @@ void TestStartup::DropRule()
 void TestStartup::DroppedData_data()
 {
     QTest::addColumn<QList<QUrl>>("Urls");
-    QTest::addColumn<bool>("OneFile");
-    QTest::newRow("one local file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FILE"))} << true;
-    QTest::newRow("three files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FILE")),
-                                                QUrl::fromLocalFile(QStringLiteral("FILE")),
-                                                QUrl::fromLocalFile(QStringLiteral("FILE"))}
-                                 << false;
-    QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FOLDER"))} << false;
-    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("http://example.com/clip.mp4"))} << false;
-    QTest::newRow("nothing") << QList<QUrl>{} << false;
+    QTest::addColumn<QStringList>("One");  // handed on as one file
+    QTest::addColumn<QStringList>("List"); // handed on as several
+    const QUrl A = QUrl::fromLocalFile(QStringLiteral("A"));
+    const QUrl B = QUrl::fromLocalFile(QStringLiteral("B"));
+    QTest::newRow("one local file") << QList<QUrl>{A} << QStringList{"A"} << QStringList{};
+    QTest::newRow("two files") << QList<QUrl>{A, B} << QStringList{} << QStringList{"A", "B"};
+    QTest::newRow("a file and a folder") << QList<QUrl>{A, QUrl::fromLocalFile(QStringLiteral("FOLDER"))}
+                                         << QStringList{"A"} << QStringList{};
+    QTest::newRow("one file three times") << QList<QUrl>{A, A, A} << QStringList{"A"} << QStringList{};
+    QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("FOLDER"))} << QStringList{}
+                              << QStringList{};
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("http://example.com/clip.mp4"))}
+                                   << QStringList{} << QStringList{};
+    QTest::newRow("nothing") << QList<QUrl>{} << QStringList{} << QStringList{};
 }
 
 void TestStartup::DroppedData()
 {
     QFETCH(QList<QUrl>, Urls);
-    QFETCH(bool, OneFile);
-    const QString File = Touch(FFolder->File(QStringLiteral("clip.mp4")));
+    QFETCH(QStringList, One);
+    QFETCH(QStringList, List);
+    const QString A = Touch(FFolder->File(QStringLiteral("clip.mp4")));
+    const QString B = Touch(FFolder->File(QStringLiteral("other.avi")));
+    const auto Real = [&](const QString &Name) { return Name == u"A" ? A : Name == u"B" ? B : FFolder->Path(); };
     for (QUrl &Url : Urls)
         if (Url.isLocalFile())
-            Url = QUrl::fromLocalFile(Url.toLocalFile() == u"FILE" ? File : FFolder->Path());
+            Url = QUrl::fromLocalFile(Real(Url.toLocalFile().section(u'/', -1)));
+    for (QString &Name : One)
+        Name = Real(Name);
+    for (QString &Name : List)
+        Name = Real(Name);
     QMimeData Data;
     Data.setUrls(Urls);
-    QCOMPARE(TssDropFileEdit::DroppedFile(&Data), OneFile ? File : QString());
+    QCOMPARE(TssDropFileEdit::DroppedFiles(&Data), One + List);
 
-    // A real drop on the box: only one file is handed on, the text stays.
+    // A real drop on the box: the files are handed on, the text stays.
     TssDropFileEdit Box;
     QStringList Handed;
+    QStringList HandedList;
     connect(&Box, &TssDropFileEdit::OnDropFile, &Box, [&](const QString &Name, const QPoint &) { Handed << Name; });
+    connect(&Box, &TssDropFileEdit::OnDropFiles, &Box, [&](const QStringList &Names) { HandedList << Names; });
     QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Box, &Enter);
-    QCOMPARE(Enter.isAccepted(), OneFile);
+    QCOMPARE(Enter.isAccepted(), !(One + List).isEmpty());
     QDropEvent Drop(QPointF(5, 5), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Box, &Drop);
-    QCOMPARE(Handed, OneFile ? QStringList{File} : QStringList{});
+    QCOMPARE(Handed, One);
+    QCOMPARE(HandedList, List);
     QVERIFY(Box.text().isEmpty());
 
     Box.SetAcceptFile(false);
     QVERIFY(!Box.acceptDrops());
     Handed.clear();
+    HandedList.clear();
     QCoreApplication::sendEvent(&Box, &Drop);
-    QVERIFY(Handed.isEmpty());
+    QVERIFY(Handed.isEmpty() && HandedList.isEmpty());
 }
 
 void TestStartup::TypingSourceLeavesOutput()

@@ -56,9 +56,9 @@ bool TDesktop::AskYesNo(QWidget *Parent, const QString &Text)
     return Box.exec() == QMessageBox::Yes;
 }
 
-QString TDesktop::ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter)
+QStringList TDesktop::ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter)
 {
-    return QFileDialog::getOpenFileName(Parent, Title, QString(), QtFileFilter(Filter));
+    return QFileDialog::getOpenFileNames(Parent, Title, QString(), QtFileFilter(Filter));
 }
 
 QString TDesktop::ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup)

@@ -48,8 +48,8 @@ public:
     virtual void ShowInformation(QWidget *Parent, const QString &Text) = 0;
     // A question with Yes and No, Yes the default; true for Yes.
     virtual bool AskYesNo(QWidget *Parent, const QString &Text) = 0;
-    // The chosen file's full path, or empty text when the user cancels.
-    virtual QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
+    // The chosen files' full paths, one or several, or none when the user cancels.
+    virtual QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
     // Starts playing a wave file and returns at once; nothing when not Enabled.
     virtual void PlaySoundCue(const QString &FileName, bool Enabled) = 0;
 
@@ -90,7 +90,7 @@ public:
     void ShowError(QWidget *Parent, const QString &Text) override;
     void ShowInformation(QWidget *Parent, const QString &Text) override;
     bool AskYesNo(QWidget *Parent, const QString &Text) override;
-    QString ChooseSourceFile(QWidget *Parent, const QString &Title, const QString &Filter) override;
+    QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter) override;
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
     QString ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup) override;
     bool OpenUrl(const QUrl &Url) override;

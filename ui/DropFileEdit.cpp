@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace rendolia {
 
 TssDropFileEdit::TssDropFileEdit(QWidget *Parent) : QLineEdit(Parent)
@@ -22,13 +24,21 @@ void TssDropFileEdit::SetAcceptFile(bool Accept)
 
 QString TssDropFileEdit::DroppedFile(const QMimeData *Data)
 {
+    const QStringList Files = DroppedFiles(Data);
+    return Files.size() == 1 && Data->urls().size() == 1 ? Files.first() : QString();
+}
+
+QStringList TssDropFileEdit::DroppedFiles(const QMimeData *Data)
+{
+    QStringList Files;
     if (!Data || !Data->hasUrls())
-        return QString();
-    const QList<QUrl> Urls = Data->urls();
-    if (Urls.size() != 1 || !Urls.first().isLocalFile())
-        return QString();
-    const QString Path = Urls.first().toLocalFile();
-    return QFileInfo(Path).isFile() ? Path : QString();
+        return Files;
+    for (const QUrl &Url : Data->urls()) {
+        const QString Path = Url.isLocalFile() ? Url.toLocalFile() : QString();
+        if (!Path.isEmpty() && QFileInfo(Path).isFile() && !Files.contains(Path))
+            Files << Path;
+    }
+    return Files;
 }
 
 void TssDropFileEdit::dragEnterEvent(QDragEnterEvent *Event)
@@ -38,8 +48,11 @@ void TssDropFileEdit::dragEnterEvent(QDragEnterEvent *Event)
 
 void TssDropFileEdit::dragMoveEvent(QDragMoveEvent *Event)
 {
-    const QString FileName = FAcceptFile ? DroppedFile(Event->mimeData()) : QString();
-    if (!FileName.isEmpty() && (!FFileCheck || FFileCheck(FileName)))
+    // Taken when any of the files is: the others are named, not lost in silence.
+    const QStringList Files = FAcceptFile ? DroppedFiles(Event->mimeData()) : QStringList();
+    const bool Taken = std::any_of(Files.begin(), Files.end(),
+                                   [this](const QString &File) { return !FFileCheck || FFileCheck(File); });
+    if (Taken)
         Event->acceptProposedAction();
     else
         Event->ignore();
@@ -47,13 +60,16 @@ void TssDropFileEdit::dragMoveEvent(QDragMoveEvent *Event)
 
 void TssDropFileEdit::dropEvent(QDropEvent *Event)
 {
-    const QString FileName = FAcceptFile ? DroppedFile(Event->mimeData()) : QString();
-    if (FileName.isEmpty()) {
+    const QStringList Files = FAcceptFile ? DroppedFiles(Event->mimeData()) : QStringList();
+    if (Files.isEmpty()) {
         Event->ignore();
         return;
     }
     Event->acceptProposedAction();
-    emit OnDropFile(FileName, Event->position().toPoint());
+    if (Files.size() == 1)
+        emit OnDropFile(Files.first(), Event->position().toPoint());
+    else
+        emit OnDropFiles(Files);
 }
 
 } // namespace rendolia

@@ -9,8 +9,9 @@ class QMimeData;
 
 namespace rendolia {
 
-// A line edit that takes one file dropped from the file manager and hands its
-// full path to its owner; it never changes its own text on a drop.
+// A line edit that takes files dropped from the file manager and hands their
+// full paths to its owner: one file as one, several as a list. It never
+// changes its own text on a drop.
 class TssDropFileEdit final : public QLineEdit {
     Q_OBJECT
 public:
@@ -25,9 +26,13 @@ public:
 
     // The full path when the data is exactly one local file, else empty text.
     static QString DroppedFile(const QMimeData *Data);
+    // Every local file of the data, each once, in the order dragged.
+    static QStringList DroppedFiles(const QMimeData *Data);
 
 signals:
     void OnDropFile(const QString &FileName, const QPoint &DropPoint);
+    // Several files at once, whether the owner takes them or not.
+    void OnDropFiles(const QStringList &FileNames);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *Event) override;

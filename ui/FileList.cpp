@@ -33,8 +33,10 @@ protected:
                                 Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString()).trimmed();
             break;
         case TQueueState::Converted: Said = FTexts.Converted; break;
-        case TQueueState::Failed:
-            Said = FillTemplate(FTexts.Failed, Index.data(TConversionQueue::ReasonRole).toString()).trimmed();
+        case TQueueState::Failed: {
+            const QString Reason = Index.data(TConversionQueue::ReasonRole).toString();
+            Said = FillTemplate(FTexts.Failed, Reason.isEmpty() ? QString() : u'(' + Reason + u')').trimmed();
+        }
             break;
         case TQueueState::Skipped: Said = FTexts.Skipped; break;
         }

@@ -3,6 +3,7 @@
 
 #include "ApplicationIcon.h"
 #include "CheckUpdate.h"
+#include "ConversionBatch.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "OmbrixRegistry.h"
@@ -86,6 +87,11 @@ void TMainForm::ConnectHandlers()
             [this](const QString &FileName, const QPoint &DropPoint) {
                 Guarded([&] { SourceFilenameEditDropFile(FileName, DropPoint); });
             });
+    connect(SourceFilenameEdit, &TssDropFileEdit::OnDropFiles, this,
+            [this](const QStringList &Files) { Guarded([&] { SourceFilenameEditDropFiles(Files); }); });
+    // Queued: the list may change its model while it removes rows.
+    connect(&FQueue, &QAbstractItemModel::rowsRemoved, this, [this] { Guarded([this] { UpdateList(); }); },
+            Qt::QueuedConnection);
     Wire(OutFormatComboBox, &QComboBox::activated, &TMainForm::OutFormatComboBoxChange);
     Wire(QualityTrackBar, &QSlider::valueChanged, &TMainForm::QualityTrackBarChange);
     Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Language.h"
 #include "LanguageChoice.h"
+#include "ConversionQueue.h"
 #include "ConversionRun.h"
 #include "Product.h"
 #include "ProgramFolder.h"
@@ -30,6 +31,8 @@ namespace rendolia {
 
 class IDesktop;
 class TFetchContext;
+class TConversionBatch;
+class TFileList;
 class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
@@ -39,6 +42,7 @@ class TssDropFileEdit;
 struct TStartOptions {
     TProgramFolder Folder;                 // the program folder: converter, languages, sounds, help, modules
     QString SourceArgument;                // the first command-line argument, if any
+    QStringList SourceArguments;           // every file named on the command line
     TSystemLocale Locale = TSystemLocale::FromLocale(QLocale::system());
     TCodePage CodePage = CodePageOf(QLocale::system()); // for language files without a mark
     std::shared_ptr<IDesktop> Desktop;     // message boxes, dialogs, sound; the real one when empty
@@ -59,6 +63,8 @@ public:
 
     // SIGTERM, SIGINT or SIGHUP reached the program.
     void TerminationRequested(int Signal);
+    // Files handed over by a second start of the program; the window comes to the front.
+    void OpenFiles(const QStringList &Files);
 
     // What the window holds, read only.
     QString Message(TMessageKey Key) const { return FMessages.value(Key); }
@@ -82,8 +88,15 @@ protected:
 
 private:
     // Conversion.
-    // A run is held from the lock of the window to its unlock.
+    // A run or a list's runs are held from the lock of the window to its unlock.
     bool IsConverting() const;
+    // Several files: the list shown below the source row and converted in one go.
+    void AddSources(const QStringList &Files);
+    void SourceFilenameEditDropFiles(const QStringList &Files);
+    void UpdateList();
+    bool ListMode() const;
+    void ConvertList();
+    void ApplyListTexts();
     QString ParseFrameSize(const QString &Text) const;
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;
@@ -215,6 +228,11 @@ private:
     std::unique_ptr<TOmbrixRegistry> FSettings;
     bool FIconShown = false;
     std::unique_ptr<TConversionRun> FRun; // the run in progress
+    TConversionQueue FQueue;              // the files of the list
+    TFileList *FileList = nullptr;
+    std::unique_ptr<TConversionBatch> FBatch; // the list being converted
+    QSize FBaseSize;                      // the window's size without the list
+    static constexpr int ListSpacing = 6;
     int FTerminationSignal = 0;           // the signal the program quits for
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "CacheFolder.h"
+#include "ConversionBatch.h"
 #include "ConversionRun.h"
 #include "ProgressMeter.h"
 #include "Desktop.h"
@@ -31,6 +32,10 @@ void TMainForm::ConvertBitBtnClick()
     const QString FrameSize = ParseFrameSize(QString());
     if (FrameSize == u"-1") {
         FDesktop->ShowMessage(this, Message(MsgBadFrameSize));
+        return;
+    }
+    if (ListMode()) {
+        ConvertList();
         return;
     }
     // Enter pressed in the output box: complete the name now, as leaving the
@@ -144,9 +149,9 @@ void TMainForm::TerminationRequested(int Signal)
     // Logout, shutdown or Ctrl+C: every loop ends, a run ends and removes its
     // file, and the window closes as a user would close it.
     QCoreApplication::exit(128 + Signal);
-    if (FRun) {
+    if (IsConverting()) {
         FTerminationSignal = Signal;
-        FRun->Stop();
+        StopConvBitBtnClick();
     } else {
         close();
     }
@@ -154,7 +159,7 @@ void TMainForm::TerminationRequested(int Signal)
 
 bool TMainForm::IsConverting() const
 {
-    return FRun != nullptr;
+    return FRun != nullptr || FBatch != nullptr;
 }
 
 void TMainForm::OfferFailureReason(const TConversionOutcome &Outcome)
@@ -212,6 +217,8 @@ void TMainForm::StopConvBitBtnClick()
 {
     if (FRun)
         FRun->Stop();
+    if (FBatch)
+        FBatch->Stop();
 }
 
 bool TMainForm::FirstSizeItemSelected() const
@@ -256,6 +263,10 @@ void TMainForm::EnableOutputControls(bool Enable)
                                               OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
                                               OutFileLabel})
         Control->setEnabled(Enable);
+    // Several files: each output is named after its own source.
+    if (ListMode())
+        for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutFileLabel})
+            Control->setEnabled(false);
 }
 
 QString TMainForm::Caption() const

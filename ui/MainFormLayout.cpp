@@ -4,6 +4,7 @@
 #include "DropFileEdit.h"
 #include "ElidedText.h"
 #include "FileIcon.h"
+#include "FileList.h"
 #include "StoredValues.h"
 
 #include <QAction>
@@ -194,8 +195,14 @@ void TMainForm::CreateControls()
     for (QLabel *Label : Central->findChildren<QLabel *>())
         Label->setTextFormat(Qt::PlainText);
 
+    // The list of several files, below the source row; hidden for one file.
+    FileList = Named(new TFileList(FQueue, Central), "FileList");
+    FileList->setFixedHeight(FileList->sizeHint().height() + 60);
+    FileList->hide();
+
     auto *Main = new QVBoxLayout(Central);
     Main->addLayout(SourceRow);
+    Main->addWidget(FileList);
     Main->addWidget(OutGroupBox);
     Main->addLayout(BottomRow);
 

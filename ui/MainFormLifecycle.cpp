@@ -40,6 +40,10 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     Guarded([this] { CreateUpdateChecker(); });
     RestoreChoices();
     Guarded([this, &Options] {
+        if (Options.SourceArguments.size() > 1) {
+            AddSources(Options.SourceArguments);
+            return;
+        }
         const QFileInfo Argument(Options.SourceArgument);
         if (Options.SourceArgument.isEmpty() || !Argument.isFile())
             return;

@@ -13,17 +13,21 @@ namespace rendolia {
 
 void TMainForm::SourceFilenameEditChange()
 {
-    EnableOutputControls(QFileInfo(SourceFilenameEdit->text()).isFile());
+    EnableOutputControls(ListMode() || QFileInfo(SourceFilenameEdit->text()).isFile());
     ShowInfo(QString());
     UpdateCaption();
 }
 
 void TMainForm::OpenBitBtnClick()
 {
-    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter);
-    if (FileName.isEmpty())
+    const QStringList Files = FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, SourceDialogFilter);
+    if (Files.isEmpty())
         return;
-    SourceFilenameEdit->setText(FileName);
+    if (Files.size() > 1 || ListMode()) {
+        AddSources(Files);
+        return;
+    }
+    SourceFilenameEdit->setText(Files.first());
     OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
     SourceFilenameEditChange();
 }
@@ -39,6 +43,10 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
     Q_UNUSED(DropPoint);
     if (!SourceDialogOffers(FileName))
         return;
+    if (ListMode()) {
+        AddSources({FileName});
+        return;
+    }
     SourceFilenameEdit->setText(FileName);
     OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
 }

@@ -78,6 +78,7 @@ void TMainForm::FixSize()
     // a language file never change it; a longer text is elided to its place.
     SetCaptions(TCaptionText::Design);
     setFixedSize(sizeHint());
+    FBaseSize = size();
     // Place the controls now: the group box's title is elided to its width.
     layout()->activate();
     centralWidget()->layout()->activate();
@@ -166,6 +167,7 @@ void TMainForm::ApplyLanguage()
         FMessages[Key] = Text.isEmpty() ? BuiltInText(Key) : Text;
     }
     FDesktop->SetNoApplicationText(Message(MsgNoApplication));
+    ApplyListTexts();
 }
 
 void TMainForm::QualityTrackBarChange()

@@ -1,0 +1,203 @@
+// Several files in one go, from the window: each way in, the list, its run
+// and its summary, with real files and a stand-in converter.
+#include "DropFileEdit.h"
+#include "WindowFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace rendolia;
+using namespace rendolia::test;
+
+namespace {
+
+// "fail" in a source's name fails, "slow" takes a while; others convert.
+const QByteArray Converter = "for a in \"$@\"; do last=$a; done; src=$2\n"
+                             "case \"$src\" in *fail*) echo 'Invalid data found' >&2; exit 1;; esac\n"
+                             "case \"$src\" in *slow*) printf partial > \"$last\"; sleep 30;; esac\n"
+                             "printf video > \"$last\"";
+
+QStringList Shown(TMainForm &Form)
+{
+    QStringList Rows;
+    QAbstractItemModel *Model = Find<QListView>(Form, "FileListView")->model();
+    for (int Row = 0; Row < Model->rowCount(); ++Row)
+        Rows << Model->index(Row, 0).data().toString();
+    return Rows;
+}
+
+} // namespace
+
+class TestFileList : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void WaysIn_data();
+    void WaysIn();
+    void ConvertTheList();
+    void StopAndGoOn();
+    void BackToOneFile();
+
+private:
+    QString Video(const QString &Name) { return Touch(FFolder->File(Name), "source"); }
+    std::unique_ptr<TSettingsSandbox> FSettings;
+    std::unique_ptr<TFolderSandbox> FFolder;
+    std::shared_ptr<TRecordingDesktop> FDesktop;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+void TestFileList::init()
+{
+    FSettings = std::make_unique<TSettingsSandbox>();
+    FSettings->NoUpdateCheckDue();
+    FFolder = std::make_unique<TFolderSandbox>();
+    FFolder->SetConverter(Converter);
+    FDesktop = std::make_shared<TRecordingDesktop>();
+    FForm = MakeForm(*FFolder, FDesktop);
+}
+
+void TestFileList::cleanup()
+{
+    FForm.reset();
+    QVERIFY2(FDesktop->Errors.isEmpty(), qPrintable(FDesktop->Errors.join(u'\n')));
+}
+
+void TestFileList::WaysIn_data()
+{
+    QTest::addColumn<QString>("Way");
+    QTest::addColumn<QStringList>("Given");
+    QTest::addColumn<QStringList>("Listed");
+    QTest::addColumn<QString>("Refused"); // named in the message
+
+    const QStringList Three = {"a.avi", "b.mov", "c.mkv"};
+    QTest::newRow("Open dialog") << "dialog" << Three << Three << "";
+    QTest::newRow("drop") << "drop" << Three << Three << "";
+    QTest::newRow("drop with a refused file") << "drop" << QStringList{"a.avi", "notes.txt", "b.mov"}
+                                              << QStringList{"a.avi", "b.mov"} << "notes.txt";
+    QTest::newRow("a file given twice") << "drop" << QStringList{"a.avi", "b.mov", "a.avi"}
+                                        << QStringList{"a.avi", "b.mov"} << "";
+    QTest::newRow("command line") << "command line" << Three << Three << "";
+    QTest::newRow("a second start") << "handed" << Three << Three << "";
+    QTest::newRow("two more onto a chosen one") << "two more" << QStringList{"b.mov", "c.mkv"}
+                                                << QStringList{"a.avi", "b.mov", "c.mkv"} << "";
+}
+
+void TestFileList::WaysIn()
+{
+    QFETCH(QString, Way);
+    QFETCH(QStringList, Given);
+    QFETCH(QStringList, Listed);
+    QFETCH(QString, Refused);
+    QStringList Paths;
+    for (const QString &Name : Given)
+        Paths << Video(Name);
+    const QSize OneFile = FForm->size();
+    if (Way == u"dialog") {
+        FDesktop->FilesToChoose = Paths;
+        Find<QPushButton>(*FForm, "OpenBitBtn")->click();
+    } else if (Way == u"drop") {
+        emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->OnDropFiles(Paths);
+    } else if (Way == u"command line") {
+        TStartOptions Options = FormOptions(*FFolder, FDesktop, Paths.first(), EnglishUs());
+        Options.SourceArguments = Paths;
+        FForm = std::make_unique<TMainForm>(Options);
+    } else if (Way == u"handed") {
+        FForm->OpenFiles(Paths);
+    } else {
+        DropSource(*FForm, Video(QStringLiteral("a.avi")));
+        emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->OnDropFiles(Paths);
+    }
+    QCOMPARE(Shown(*FForm), Listed);
+    QVERIFY(Find<QWidget>(*FForm, "FileList")->isVisibleTo(FForm.get()));
+    QVERIFY(FForm->height() > OneFile.height()); // the window grew for the list
+    QCOMPARE(FForm->width(), OneFile.width());
+    if (Refused.isEmpty()) {
+        QVERIFY(FDesktop->Messages.isEmpty());
+    } else {
+        QCOMPARE(FDesktop->Messages.size(), 1);
+        QVERIFY(FDesktop->Messages.first().contains(Refused));
+    }
+    // The choices stay open; the output path is each source's own.
+    QVERIFY(Find<QComboBox>(*FForm, "OutFormatComboBox")->isEnabled());
+    QVERIFY(!Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->isEnabled());
+    QVERIFY(Find<QPushButton>(*FForm, "ConvertBitBtn")->isEnabled());
+}
+
+void TestFileList::ConvertTheList()
+{
+    const QStringList Names = {"a.avi", "fail.avi", "c.mov", "d.mkv"};
+    QStringList Paths;
+    for (const QString &Name : Names)
+        Paths << Video(Name);
+    Touch(FFolder->File(QStringLiteral("c.mkv")), "the user's own"); // c's output, chosen MKV below
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->OnDropFiles(Paths);
+    QComboBox *Format = Find<QComboBox>(*FForm, "OutFormatComboBox");
+    Format->setCurrentIndex(2); // MKV
+    emit Format->activated(2);
+    // d.mkv into MKV would be its own source: the output rule names it so, and it exists.
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("1 converted, 2 skipped, 1 failed"));
+    QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("error.wav")}); // one cue for the list
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mkv"))), QByteArray("video"));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("c.mkv"))), QByteArray("the user's own"));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("d.mkv"))), QByteArray("source"));
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("fail.mkv"))));
+    QVERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled());
+    QVERIFY(Find<QPushButton>(*FForm, "ConvertBitBtn")->isEnabled());
+
+    // Finished files cleared: one waiting file is left, which is one file again.
+    QVERIFY(Find<QPushButton>(*FForm, "ClearFinishedBitBtn")->isEnabled());
+    Find<QPushButton>(*FForm, "ClearFinishedBitBtn")->click();
+    QTRY_VERIFY(!Find<QWidget>(*FForm, "FileList")->isVisibleTo(FForm.get()));
+}
+
+void TestFileList::StopAndGoOn()
+{
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+        ->OnDropFiles({Video(QStringLiteral("a.avi")), Video(QStringLiteral("slow.avi")), Video(QStringLiteral("c.avi"))});
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, FForm.get(), [&] {
+        if (FileBytes(FFolder->File(QStringLiteral("slow.mp4"))) == "partial")
+            Find<QPushButton>(*FForm, "StopConvBitBtn")->click();
+    });
+    Poll.start(20);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    Poll.stop();
+    QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().startsWith(FForm->Message(MsgCancelled)));
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("slow.mp4"))));
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("c.mp4"))));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mp4"))), QByteArray("video"));
+
+    // Convert goes on from there; the slow file is made quick.
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("3 converted, 0 skipped, 0 failed"));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("c.mp4"))), QByteArray("video"));
+}
+
+void TestFileList::BackToOneFile()
+{
+    const QString A = Video(QStringLiteral("a.avi"));
+    const QString B = Video(QStringLiteral("b.avi"));
+    const QSize OneFile = FForm->size();
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->OnDropFiles({A, B});
+    QListView *View = Find<QListView>(*FForm, "FileListView");
+    View->setCurrentIndex(View->model()->index(0, 0));
+    QPushButton *Remove = Find<QPushButton>(*FForm, "RemoveFileBitBtn");
+    QVERIFY(Remove->isEnabled());
+    Remove->click();
+    QTRY_VERIFY(!Find<QWidget>(*FForm, "FileList")->isVisibleTo(FForm.get()));
+    QCOMPARE(FForm->size(), OneFile);
+    QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), B);
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("b.mp4")));
+}
+
+QTEST_MAIN(TestFileList)
+#include "tst_filelist.moc"

@@ -1,0 +1,165 @@
+// The main window's list of files: several files chosen, dropped, named on
+// the command line or handed over by a second start, converted in one go.
+#include "MainForm.h"
+
+#include "CacheFolder.h"
+#include "ConversionBatch.h"
+#include "Desktop.h"
+#include "DropFileEdit.h"
+#include "FileList.h"
+#include "extFunc.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+namespace rendolia {
+
+void TMainForm::OpenFiles(const QStringList &Files)
+{
+    // A second start: the window comes to the front, with the files if any.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (!Files.isEmpty())
+        Guarded([this, &Files] { AddSources(Files); });
+}
+
+void TMainForm::SourceFilenameEditDropFiles(const QStringList &Files)
+{
+    AddSources(Files);
+}
+
+void TMainForm::AddSources(const QStringList &Files)
+{
+    QStringList Taken;
+    QStringList Refused;
+    for (const QString &File : Files)
+        (SourceDialogOffers(File) ? Taken : Refused) << File;
+    if (!Refused.isEmpty()) {
+        QStringList Names;
+        for (const QString &File : std::as_const(Refused))
+            Names << QFileInfo(File).fileName();
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgFilesRefused), Names.join(QStringLiteral(", "))));
+    }
+    if (Taken.isEmpty())
+        return;
+    if (FQueue.Count() == 0 && Taken.size() == 1) {
+        // One file as ever: into the source box, the output after it.
+        if (IsConverting())
+            return;
+        SourceFilenameEdit->setText(Taken.first());
+        OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+        return;
+    }
+    // The file already chosen goes first.
+    if (FQueue.Count() == 0 && !IsConverting() && QFileInfo(SourceFilenameEdit->text()).isFile())
+        FQueue.Add({SourceFilenameEdit->text()});
+    FQueue.Add(Taken);
+    UpdateList();
+}
+
+void TMainForm::UpdateList()
+{
+    if (FQueue.Count() == 1 && !IsConverting()) {
+        // Back to one file: the window as it is for one.
+        const QString Last = FQueue.At(0).Source;
+        FQueue.Clear();
+        SourceFilenameEdit->setText(Last);
+        OutVideoFileBEdit->setText(MakeOutputFileName(Last));
+    }
+    const bool Listed = ListMode();
+    if (Listed == !FileList->isHidden())
+        return;
+    FileList->setVisible(Listed);
+    if (Listed) {
+        SourceFilenameEdit->clear();
+        OutVideoFileBEdit->clear();
+    }
+    OutVideoFileBEdit->setPlaceholderText(Listed ? Message(MsgEachBesideItsSource) : QString());
+    setFixedSize(FBaseSize + QSize(0, Listed ? FileList->sizeHint().height() + ListSpacing : 0));
+    SourceFilenameEditChange();
+}
+
+bool TMainForm::ListMode() const
+{
+    return FQueue.Count() > 1;
+}
+
+void TMainForm::ConvertList()
+{
+    StartAutoUpdateCheck();
+    ConversionRequest Choices;
+    Choices.SizeText = OutSizeComboBox->currentText();
+    Choices.FirstSizeItemSelected = FirstSizeItemSelected();
+    Choices.QualityPosition = QualityTrackBar->value();
+    Choices.ConverterPath = FFolder.Converter();
+    FBatch = std::make_unique<TConversionBatch>(FQueue, Choices, OutFormatComboBox->currentText(), TCacheFolder::Open());
+    connect(FBatch.get(), &TConversionBatch::Progress, this,
+            [this](int, int Percent, int SecondsLeft) { ShowProgress(Percent, SecondsLeft); });
+    // Each file starts its own climb of the bar.
+    connect(&FQueue, &TConversionQueue::dataChanged, FBatch.get(), [this](const QModelIndex &Index) {
+        if (FQueue.At(Index.row()).State == TQueueState::Converting) {
+            ShowInfo(Message(MsgConverting));
+            UpdateCaption();
+        }
+    });
+
+    StopConvBitBtn->setEnabled(true);
+    EnableSourceControls(false);
+    EnableOutputControls(false);
+    FileList->SetLocked(true);
+    ShowInfo(Message(MsgConverting));
+    FBatch->Run(*this);
+    const bool Stopped = FBatch->Stopped();
+
+    EnableSourceControls(true);
+    EnableOutputControls(true);
+    StopConvBitBtn->setEnabled(false);
+    FileList->SetLocked(false);
+    FBatch.reset();
+    FDesktop->ShowTaskbarProgress(-1);
+    UpdateCaption();
+    if (FTerminationSignal) {
+        close();
+        return;
+    }
+    const TConversionQueue::TSummary Sum = FQueue.Summary();
+    const QString Summary = FillTemplate(Message(MsgListSummary), QString::number(Sum.Converted),
+                                         QString::number(Sum.Skipped), QString::number(Sum.Failed));
+    const bool AllWell = !Stopped && Sum.Failed == 0;
+    ShowInfo(Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Summary : Summary);
+    ProgressBar->setValue(AllWell ? 100 : 0);
+    PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
+    if (!isActiveWindow()) {
+        TNotice Notice;
+        Notice.Title = InfoLabel->text();
+        FDesktop->Notify(this, Notice);
+        QApplication::alert(this);
+    }
+    OfferUpdate();
+}
+
+void TMainForm::ApplyListTexts()
+{
+    TFileList::TTexts Texts;
+    Texts.Waiting = Message(MsgFileWaiting);
+    Texts.Converting = Message(MsgFileConverting);
+    Texts.Converted = Message(MsgFileConverted);
+    Texts.Failed = Message(MsgFileFailed);
+    Texts.Skipped = Message(MsgFileSkipped);
+    Texts.Remove = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12110")) : QString();
+    Texts.ClearFinished = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12111")) : QString();
+    Texts.Percent = [this](int Percent) { return FillTemplate(Message(MsgPercent), QString::number(Percent)); };
+    FileList->SetTexts(Texts);
+    if (ListMode())
+        OutVideoFileBEdit->setPlaceholderText(Message(MsgEachBesideItsSource));
+}
+
+} // namespace rendolia
