@@ -58,6 +58,8 @@ TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent)
     FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FView->setUniformItemSizes(true); // a thousand files lay out at once
     FView->setTextElideMode(Qt::ElideMiddle);
+    // Six files in sight; the rest scroll.
+    FView->setFixedHeight(FView->fontMetrics().lineSpacing() * 6 + 2 * FView->frameWidth() + 4);
     FRemove = new QPushButton(this);
     FRemove->setObjectName(QStringLiteral("RemoveFileBitBtn"));
     FClear = new QPushButton(this);

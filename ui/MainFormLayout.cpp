@@ -197,7 +197,7 @@ void TMainForm::CreateControls()
 
     // The list of several files, below the source row; hidden for one file.
     FileList = Named(new TFileList(FQueue, Central), "FileList");
-    FileList->setFixedHeight(FileList->sizeHint().height() + 60);
+    FileList->setFixedHeight(FileList->sizeHint().height());
     FileList->hide();
 
     auto *Main = new QVBoxLayout(Central);
