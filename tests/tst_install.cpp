@@ -389,12 +389,12 @@ void TestInstall::Validators()
 void TestInstall::DesktopEntry()
 {
     const auto Entry = ReadDesktopEntry(DesktopFile());
-    // It starts the installed link with one local file, as the file manager hands it over.
+    // It starts the installed link with the local files the file manager hands over, one or several.
     const QStringList Exec = Entry.value(QStringLiteral("Exec")).split(u' ');
     QCOMPARE(Exec.size(), 2);
     QCOMPARE(QFileInfo(Installed(QStringLiteral("bin/") + Exec[0])).canonicalFilePath(),
              QFileInfo(ProgramDir() + QStringLiteral("rendolia")).canonicalFilePath());
-    QCOMPARE(Exec[1], QStringLiteral("%f"));
+    QCOMPARE(Exec[1], QStringLiteral("%F"));
     QVERIFY(QFileInfo::exists(Installed(QStringLiteral("share/icons/hicolor/scalable/apps/")
                                         + Entry.value(QStringLiteral("Icon")) + QStringLiteral(".svg"))));
 
