@@ -102,9 +102,10 @@ void TestSettings::WrittenValuesReadBack()
 
 void TestSettings::ProductsAreSeparate()
 {
-    TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).WriteValue(QStringLiteral("ExeFile"), QStringLiteral("/opt/t"));
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(QStringLiteral("ExeFile")), QString());
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).ReadValue(QStringLiteral("ExeFile")),
+    const QString Manager = QString::fromUtf8(Stored::DownloadManagers[0]);
+    TOmbrixRegistry(Manager).WriteValue(Stored::ManagerProgram, QStringLiteral("/opt/t"));
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::ManagerProgram), QString());
+    QCOMPARE(TOmbrixRegistry(Manager).ReadValue(Stored::ManagerProgram),
              QStringLiteral("/opt/t"));
 }
 
@@ -367,12 +368,12 @@ void TestSettings::OnlyTheProductsOwnFile()
     const QString Folder = Where.startsWith(u"home") ? FSandbox->Path() : System.path();
     const QString File = Folder + u'/' + Where.section(u':', 1);
     QDir().mkpath(QFileInfo(File).absolutePath());
-    QSettings(File, QSettings::IniFormat).setValue(QStringLiteral("ExeFile"), QStringLiteral("/opt/other/program"));
+    QSettings(File, QSettings::IniFormat).setValue(Stored::ManagerProgram.Key(), QStringLiteral("/opt/other/program"));
     if (!Where.startsWith(u"system-only"))
         TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).WriteValue(QStringLiteral("Version"), QStringLiteral("2"));
 
     TOmbrixRegistry Store(QStringLiteral("Tugboat Fetch"));
-    const QString ExeFile = Store.ReadValue(QStringLiteral("ExeFile"));
+    const QString ExeFile = Store.ReadValue(Stored::ManagerProgram);
     const QString Version = Store.ReadValue(QStringLiteral("Version"));
     qputenv("XDG_CONFIG_DIRS", FormerDirs);
     QCOMPARE(ExeFile, QString());
