@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,26 @@ TFileKind KindOf(const QFileInfo &File)
     if (File.exists())
         return File.isFile() ? TFileKind::Regular : TFileKind::Other;
     return File.isSymLink() ? TFileKind::Other : TFileKind::Missing;
+}
+
+// A value's text as it stands in the file. QSettings reads an unquoted comma
+// as a list separator and drops the blanks around it; a value written by hand,
+// a path with a comma in it, say, is text all the same.
+QString WrittenText(const QString &FileName, const QString &Name)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QString();
+    QString Text;
+    bool General = true; // the lines before any section header belong to it too
+    while (!File.atEnd()) {
+        const QString Line = QString::fromUtf8(File.readLine()).trimmed();
+        if (Line.startsWith(u'['))
+            General = Line == u"[General]";
+        else if (General && Line.section(u'=', 0, 0).trimmed() == Name)
+            Text = Line.section(u'=', 1).trimmed(); // the last one counts, as for QSettings
+    }
+    return Text;
 }
 
 // A write replaces the file through a new file beside it (beside the link's
@@ -88,9 +109,10 @@ QString TOmbrixRegistry::ReadValue(const QString &Name) const
         const QString Text = Value.toString();
         return Text.left(Text.indexOf(QChar(u'\0')));
     }
+#ifndef Q_OS_WIN
     case QMetaType::QStringList:
-        // A hand-written text with a comma reads back as a list: it was text.
-        return Value.toStringList().join(QStringLiteral(", "));
+        return WrittenText(FileName(), Name);
+#endif
     default:
         throw TRendoliaError(QStringLiteral("Invalid data type for '%1'").arg(Name));
     }

@@ -18,7 +18,9 @@ public:
     explicit TOmbrixRegistry(const QString &ProductKey);
 
     // The value, or empty text when the key or the value is missing or the
-    // file is no regular file. A value of another type raises TRendoliaError "Invalid data type for '<Name>'".
+    // file is no regular file; a value written by hand reads as the text it
+    // stands as, commas and all. A value of another type raises TRendoliaError
+    // "Invalid data type for '<Name>'".
     QString ReadValue(const QString &Name) const;
     // A value of the program's table, as text or as its number.
     QString ReadValue(const TSetting &Setting) const { return ReadValue(Setting.Key()); }

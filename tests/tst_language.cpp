@@ -145,8 +145,11 @@ void TestLanguage::Sections_data()
         << QByteArray("junk <MainMenu>\n11010=File\n</MainMenu>\n") << false << "File" << "";
     QTest::newRow("markers keep letter case") << QByteArray("<mainmenu>\n11010=File\n</mainmenu>\n") << false << ""
                                               << "";
+    // The other two sections are complete: only the empty one can make the load fail.
     QTest::newRow("empty section is missing")
-        << QByteArray("<MainForm>\n</MainForm>\n<MainMenu>\n11010=File\n</MainMenu>\n") << false << "File" << "";
+        << QByteArray("<MainForm>\n</MainForm>\n<MainMenu>\n11010=File\n</MainMenu>\n"
+                      "<GeneralMessages>\n13016=E\n</GeneralMessages>\n")
+        << false << "File" << "";
     QTest::newRow("closing marker first") << QByteArray("</MainMenu>\n<MainMenu>\n11010=File\n</MainMenu>\n") << false
                                           << "" << "";
     QTest::newRow("no closing marker") << QByteArray("<MainMenu>\n11010=File\n") << false << "" << "";

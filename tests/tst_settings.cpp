@@ -31,6 +31,9 @@ private slots:
     void WrittenValuesReadBack();
     void ProductsAreSeparate();
     void OtherTypeIsAnError();
+    void HandWrittenCommaValue_data();
+    void HandWrittenCommaValue();
+    void HandWrittenNumbersWithACommaReadAsMissing();
     void UnwritableFolderIsNoKey();
     void UnwritableFileIsNoKey_data();
     void UnwritableFileIsNoKey();
@@ -100,9 +103,10 @@ void TestSettings::WrittenValuesReadBack()
 
 void TestSettings::ProductsAreSeparate()
 {
-    TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).WriteValue(QStringLiteral("ExeFile"), QStringLiteral("/opt/t"));
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(QStringLiteral("ExeFile")), QString());
-    QCOMPARE(TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).ReadValue(QStringLiteral("ExeFile")),
+    const QString Manager = QString::fromUtf8(Stored::DownloadManagers[0]);
+    TOmbrixRegistry(Manager).WriteValue(Stored::ManagerProgram, QStringLiteral("/opt/t"));
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::ManagerProgram), QString());
+    QCOMPARE(TOmbrixRegistry(Manager).ReadValue(Stored::ManagerProgram),
              QStringLiteral("/opt/t"));
 }
 
@@ -119,6 +123,51 @@ void TestSettings::OtherTypeIsAnError()
         QCOMPARE(Error.Text(), QStringLiteral("Invalid data type for '%1'").arg(Stored::SoundEnabled.Key()));
     }
     QVERIFY_THROWS_EXCEPTION(TRendoliaError, Store.ReadValue(QStringLiteral("Blob")));
+}
+
+void TestSettings::HandWrittenCommaValue_data()
+{
+    QTest::addColumn<QString>("Written"); // after "Name=" in the file
+    QTest::addColumn<QString>("Read");
+    QTest::newRow("number list") << "1,2" << "1,2";
+    QTest::newRow("decimal comma") << "5,5" << "5,5";
+    QTest::newRow("path with a comma") << "/opt/Tug,boat/fetch" << "/opt/Tug,boat/fetch";
+    QTest::newRow("blanks around the comma") << "640 , 480" << "640 , 480";
+    QTest::newRow("trailing comma") << "English," << "English,";
+    QTest::newRow("quoted, as the program writes it") << "\"a,b\"" << "a,b";
+}
+
+void TestSettings::HandWrittenCommaValue()
+{
+    // QSettings takes an unquoted comma for a list; the store reads the text as written.
+    QFETCH(QString, Written);
+    QFETCH(QString, Read);
+    QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
+    Touch(FSandbox->ConfigFile(), "[General]\nOther=x\nValue=" + Written.toUtf8() + "\n[Elsewhere]\nValue=no\n");
+    TOmbrixRegistry Store(QStringLiteral("Rendolia"));
+    QCOMPARE(Store.ReadValue(QStringLiteral("Value")), Read);
+    // A value the program writes over it reads back as written.
+    QVERIFY(Store.WriteValue(QStringLiteral("Value"), Read + QStringLiteral(", kept")));
+    QCOMPARE(Store.ReadValue(QStringLiteral("Value")), Read + QStringLiteral(", kept"));
+}
+
+void TestSettings::HandWrittenNumbersWithACommaReadAsMissing()
+{
+    // No decimal whole number: the window starts with the defaults, and says nothing.
+    QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
+    Touch(FSandbox->ConfigFile(), "[General]\n" + Stored::SoundEnabled.Key().toUtf8() + "=0,1\n"
+                                      + Stored::OutQuality.Key().toUtf8() + "=5,5\n"
+                                      + Stored::OutFormat.Key().toUtf8() + "=2,3\n");
+    TFolderSandbox Folder;
+    auto Desktop = std::make_shared<TRecordingDesktop>();
+    auto Form = MakeForm(Folder, Desktop);
+    QVERIFY(Form->SoundEnabled());
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), Stored::OutQuality.Default);
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentIndex(), Stored::OutFormat.Default);
+    QCOMPARE(Desktop->Errors, QStringList());
+    // Closing stores them as numbers again.
+    QVERIFY(Form->close());
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutQuality), QStringLiteral("8"));
 }
 
 void TestSettings::UnwritableFolderIsNoKey()
@@ -320,12 +369,12 @@ void TestSettings::OnlyTheProductsOwnFile()
     const QString Folder = Where.startsWith(u"home") ? FSandbox->Path() : System.path();
     const QString File = Folder + u'/' + Where.section(u':', 1);
     QDir().mkpath(QFileInfo(File).absolutePath());
-    QSettings(File, QSettings::IniFormat).setValue(QStringLiteral("ExeFile"), QStringLiteral("/opt/other/program"));
+    QSettings(File, QSettings::IniFormat).setValue(Stored::ManagerProgram.Key(), QStringLiteral("/opt/other/program"));
     if (!Where.startsWith(u"system-only"))
         TOmbrixRegistry(QStringLiteral("Tugboat Fetch")).WriteValue(QStringLiteral("Version"), QStringLiteral("2"));
 
     TOmbrixRegistry Store(QStringLiteral("Tugboat Fetch"));
-    const QString ExeFile = Store.ReadValue(QStringLiteral("ExeFile"));
+    const QString ExeFile = Store.ReadValue(Stored::ManagerProgram);
     const QString Version = Store.ReadValue(QStringLiteral("Version"));
     qputenv("XDG_CONFIG_DIRS", FormerDirs);
     QCOMPARE(ExeFile, QString());

@@ -32,9 +32,12 @@ void TestSoundCue::MissingModuleBeeps()
     TSoundCue Sound(Module, [&Beeps] { ++Beeps; });
     Sound.Play(Cue);
     QTRY_COMPARE(Beeps, 1);
-    // Each cue beeps, not only the first.
+    // Each cue beeps, not only the first, also after the thread has ended.
     Sound.Play(Cue);
     QTRY_COMPARE(Beeps, 2);
+    Sound.Finish();
+    Sound.Play(Cue);
+    QTRY_COMPARE(Beeps, 3);
 }
 
 void TestSoundCue::ModulePlaysWithoutBeep()
@@ -42,13 +45,18 @@ void TestSoundCue::ModulePlaysWithoutBeep()
     const QString Module = QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia_sound.so");
     QVERIFY(QFileInfo(Module).isFile());
     int Beeps = 0;
-    {
-        TSoundCue Sound(Module, [&Beeps] { ++Beeps; });
-        Sound.Play(Cue);
-        Sound.Play(Cue);
-        // The module's answer, a beep if it had none, comes within this wait.
-        QTest::qWait(500);
-    }
+    TSoundCue Sound(Module, [&Beeps] { ++Beeps; });
+    Sound.Play(Cue);
+    Sound.Play(Cue);
+    // Once the sound thread has ended, both cues were handed to the module, and
+    // a beep in place of either waits to be delivered.
+    Sound.Finish();
+    QCoreApplication::sendPostedEvents(&Sound);
+    QCOMPARE(Beeps, 0);
+    // A cue after that starts the thread again.
+    Sound.Play(Cue);
+    Sound.Finish();
+    QCoreApplication::sendPostedEvents(&Sound);
     QCOMPARE(Beeps, 0);
 }
 

@@ -59,6 +59,7 @@ private slots:
     void init();
     void cleanup();
     void FirstStart();
+    void SettingsOfAnEarlierVersion();
     void StoredChoices_data();
     void StoredChoices();
     void StoredSize_data();
@@ -152,6 +153,23 @@ void TestStartup::FirstStart()
     // The size is written back when it changed; so the key now exists.
     QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
     QVERIFY(!FSettings->Has(Stored::OutFormat));
+}
+
+void TestStartup::SettingsOfAnEarlierVersion()
+{
+    // A settings file as earlier versions of the program left it, names and all.
+    QDir().mkpath(QFileInfo(FSettings->ConfigFile()).absolutePath());
+    QVERIFY(QFile::copy(QStringLiteral(RENDOLIA_TEST_DATA_DIR "Rendolia.conf"), FSettings->ConfigFile()));
+    QFile::setPermissions(FSettings->ConfigFile(), QFile::ReadOwner | QFile::WriteOwner);
+    auto Form = Start();
+    QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), QStringLiteral("MKV"));
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480"));
+    QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
+    QVERIFY(!Form->SoundEnabled());
+    QVERIFY(!Form->AutoCheckDue());
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
+    QVERIFY(FDesktop->Errors.isEmpty());
 }
 
 void TestStartup::StoredChoices_data()

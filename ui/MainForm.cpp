@@ -6,6 +6,7 @@
 #include "ConversionBatch.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
 
@@ -56,7 +57,12 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     OpenBitBtn->setFocus(Qt::OtherFocusReason);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // A fetch still pending is ended while the window is whole: its end may run events.
+    FUpdateChecker.reset();
+    FFetch.reset();
+}
 
 void TMainForm::Guarded(const std::function<void()> &Handler)
 {

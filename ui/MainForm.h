@@ -52,7 +52,7 @@ struct TStartOptions {
 };
 
 // The main window. Its controls, menus and actions carry their names as object
-// names, so that whoever looks on (screen readers, tests) finds them by name.
+// names: whoever looks on from outside finds them by name.
 class TMainForm final : public QMainWindow, private IRunnerHost {
     Q_OBJECT
 public:

@@ -41,10 +41,19 @@ TSoundCue::TSoundCue(const QString &ModulePath, std::function<void()> Beep, QObj
 
 TSoundCue::~TSoundCue()
 {
+    Finish();
+}
+
+void TSoundCue::Finish()
+{
     if (!FThread)
         return;
-    FThread->quit();
+    // Queued behind the cues asked for so far, so that each is handed on first.
+    QMetaObject::invokeMethod(FPlayer, [Thread = FThread] { Thread->quit(); }, Qt::QueuedConnection);
     FThread->wait();
+    delete FThread; // its player went with its end
+    FThread = nullptr;
+    FPlayer = nullptr;
 }
 
 void TSoundCue::Play(const QString &FileName)

@@ -22,6 +22,10 @@ public:
 
     // Returns at once; a wave file that cannot be played is simply not heard.
     void Play(const QString &FileName);
+    // Hands the cues asked for so far to the module, then ends the sound thread
+    // and waits for its end; a beep in place of a cue is posted by then. A later
+    // cue starts the thread again.
+    void Finish();
 
 private:
     void ModuleMissing();
