@@ -43,6 +43,8 @@ private slots:
     void ConvertTheList();
     void StopAndGoOn();
     void BackToOneFile();
+    void HandedOverWhileOneFileConverts_data();
+    void HandedOverWhileOneFileConverts();
 
 private:
     QString Video(const QString &Name) { return Touch(FFolder->File(Name), "source"); }
@@ -197,6 +199,40 @@ void TestFileList::BackToOneFile()
     QCOMPARE(FForm->size(), OneFile);
     QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), B);
     QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("b.mp4")));
+}
+
+void TestFileList::HandedOverWhileOneFileConverts_data()
+{
+    QTest::addColumn<QStringList>("Handed");
+    QTest::addColumn<QStringList>("Listed"); // empty: one file, in the source box
+    QTest::newRow("one file") << QStringList{"b.avi"} << QStringList{};
+    QTest::newRow("two files") << QStringList{"b.avi", "c.avi"} << QStringList{"b.avi", "c.avi"};
+}
+
+void TestFileList::HandedOverWhileOneFileConverts()
+{
+    // Files from a second start while one file converts: kept, and taken after it.
+    QFETCH(QStringList, Handed);
+    QFETCH(QStringList, Listed);
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 0.6; printf video > \"$last\"");
+    DropSource(*FForm, Video(QStringLiteral("a.avi")));
+    QStringList Paths;
+    for (const QString &Name : Handed)
+        Paths << Video(Name);
+    QString SourceDuringRun;
+    QTimer::singleShot(200, FForm.get(), [&] {
+        FForm->OpenFiles(Paths);
+        SourceDuringRun = Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text();
+    });
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(SourceDuringRun, FFolder->File(QStringLiteral("a.avi")));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mp4"))), QByteArray("video"));
+    if (Listed.isEmpty()) {
+        QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), Paths.first());
+        QVERIFY(Find<QWidget>(*FForm, "FileList")->isHidden());
+    } else {
+        QCOMPARE(Shown(*FForm), Listed);
+    }
 }
 
 QTEST_MAIN(TestFileList)

@@ -351,7 +351,7 @@ void TestInstall::ManualPage()
     const QString Header = Page.Output.section(u'\n', 0, 0);
     QVERIFY2(Header.startsWith(u".TH RENDOLIA 1 "), qPrintable(Header));
     QVERIFY2(Header.contains(QString::fromUtf8(ProgramVersion)), qPrintable(Header));
-    QVERIFY(Page.Output.contains(QStringLiteral("~/.cache/Ombrix/Rendolia/converter.log")));
+    QVERIFY(Page.Output.contains(QStringLiteral("~/.cache/Ombrix/Rendolia/converter\\-*.log")));
 
     // One release date: the manual page's, the metainfo's and the end of the About window's years.
     QFile Metainfo(Installed(QStringLiteral("share/metainfo/") + AppId + QStringLiteral(".metainfo.xml")));

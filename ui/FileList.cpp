@@ -14,7 +14,7 @@ namespace rendolia {
 
 namespace {
 
-// "name — state" in one line; the reason of a failure as its tool tip.
+// "name — state" in one line, a failure's reason in brackets; the full path as the tool tip.
 class TFileDelegate final : public QStyledItemDelegate {
 public:
     TFileDelegate(const TFileList::TTexts &Texts, QObject *Parent) : QStyledItemDelegate(Parent), FTexts(Texts) {}

@@ -231,6 +231,8 @@ private:
     TConversionQueue FQueue;              // the files of the list
     TFileList *FileList = nullptr;
     std::unique_ptr<TConversionBatch> FBatch; // the list being converted
+    QStringList FPendingSources;          // handed over while one file converted
+    bool FSourceConverted = false;        // the source box's file was converted last
     QSize FBaseSize;                      // the window's size without the list
     static constexpr int ListSpacing = 6;
     int FTerminationSignal = 0;           // the signal the program quits for

@@ -102,6 +102,12 @@ void TMainForm::ConvertBitBtnClick()
     }
     TellTheEnd(Outcome.Outcome, Request.OutputPath);
     OfferUpdate();
+    // Files handed over meanwhile come now, after the file that was converted.
+    FSourceConverted = Outcome.Outcome == TRunOutcome::Converted;
+    const QStringList Pending = std::exchange(FPendingSources, {});
+    if (!Pending.isEmpty())
+        AddSources(Pending);
+    FSourceConverted = false;
 }
 
 void TMainForm::ShowProgress(int Percent, int SecondsLeft)

@@ -50,16 +50,19 @@ void TMainForm::AddSources(const QStringList &Files)
     }
     if (Taken.isEmpty())
         return;
+    if (FRun) {
+        // One file converts: the new ones wait for its end.
+        FPendingSources << Taken;
+        return;
+    }
     if (FQueue.Count() == 0 && Taken.size() == 1) {
         // One file as ever: into the source box, the output after it.
-        if (IsConverting())
-            return;
         SourceFilenameEdit->setText(Taken.first());
         OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
         return;
     }
-    // The file already chosen goes first.
-    if (FQueue.Count() == 0 && !IsConverting() && QFileInfo(SourceFilenameEdit->text()).isFile())
+    // The file already chosen goes first, unless it was just converted.
+    if (FQueue.Count() == 0 && !IsConverting() && !FSourceConverted && QFileInfo(SourceFilenameEdit->text()).isFile())
         FQueue.Add({SourceFilenameEdit->text()});
     FQueue.Add(Taken);
     UpdateList();
