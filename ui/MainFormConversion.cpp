@@ -1,5 +1,5 @@
-// The main window's conversion: the Convert command, the runner's view of the
-// window, and the output path kept in step with source and format.
+// The main window's conversion: the Convert command, its progress and end,
+// and the runner's view of the window.
 #include "MainForm.h"
 
 #include "CacheFolder.h"
@@ -237,70 +237,6 @@ QString TMainForm::ParseFrameSize(const QString &Text) const
 {
     return rendolia::ParseFrameSize(Text.isEmpty() ? OutSizeComboBox->currentText() : Text,
                                     FirstSizeItemSelected());
-}
-
-// --- Output file naming ----------------------------------------------------
-
-QString TMainForm::SelectedExtension() const
-{
-    return ExtensionOfFormat(OutFormatComboBox->currentText());
-}
-
-QString TMainForm::MakeOutputFileName(const QString &Source) const
-{
-    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(),
-                                        OutFormatComboBox->currentIndex() >= 0);
-}
-
-void TMainForm::EnableOutputControls(bool Enable)
-{
-    OutFormatComboBox->setEnabled(Enable);
-    if (OutFormatComboBox->currentText() == u"3GP") {
-        OutSizeComboBox->setCurrentIndex(1);
-        OutSizeComboBox->setEnabled(false);
-    } else {
-        OutSizeComboBox->setEnabled(Enable);
-    }
-    const QString Output = OutVideoFileBEdit->text();
-    const QString Folder = FolderPart(Output);
-    OpenFileBitBtn->setEnabled(Enable && QFileInfo(Output).isFile());
-    OpenFolderBitBtn->setEnabled(Enable && !Folder.isEmpty() && QFileInfo(Folder).isDir());
-    for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutGroupBox, ConvertBitBtn,
-                                              OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
-                                              OutFileLabel})
-        Control->setEnabled(Enable);
-    // Several files: each output is named after its own source.
-    if (ListMode())
-        for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutFileLabel})
-            Control->setEnabled(false);
-}
-
-QString TMainForm::Caption() const
-{
-    return ConversionCaption(QString::fromUtf8(ApplicationTitle), SourceFilenameEdit->text(),
-                             OutFormatComboBox->currentText());
-}
-
-void TMainForm::UpdateCaption()
-{
-    setWindowTitle(Caption());
-}
-
-void TMainForm::OutFormatComboBoxChange()
-{
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
-    EnableOutputControls(true);
-    UpdateCaption();
-}
-
-void TMainForm::OutVideoFileBEditExit()
-{
-    // The box loses the focus when a run locks the window; what runs keeps its name.
-    if (IsConverting())
-        return;
-    OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
-                                                      OutFormatComboBox->currentIndex() >= 0));
-    EnableOutputControls(true);
 }
 
 } // namespace rendolia
