@@ -171,7 +171,8 @@ private:
     void ShowProgress(int Percent, int SecondsLeft);
     QString TimeLeftText(int Seconds) const;
     // A run's end told to a user who is not looking at the window.
-    void TellTheEnd(TRunOutcome Outcome, const QString &Output);
+    // Body: what the notice names; Made: the file the actions open, empty for none.
+    void TellTheEnd(const QString &Body, const QString &Made);
     QString Caption() const;
     // What the output row's two buttons do, for a given file.
     void OpenOutput(const QString &Output);

@@ -100,7 +100,8 @@ void TMainForm::ConvertBitBtnClick()
         PlayCue(QStringLiteral("converted.wav"));
         break;
     }
-    TellTheEnd(Outcome.Outcome, Request.OutputPath);
+    TellTheEnd(FileNamePart(Request.OutputPath),
+               Outcome.Outcome == TRunOutcome::Converted ? Request.OutputPath : QString());
     OfferUpdate();
     // Files handed over meanwhile come now, after the file that was converted.
     FSourceConverted = Outcome.Outcome == TRunOutcome::Converted;
@@ -131,20 +132,20 @@ QString TMainForm::TimeLeftText(int Seconds) const
     return FillTemplate(Message(MsgSecondsLeft), QString::number(Left.Seconds));
 }
 
-void TMainForm::TellTheEnd(TRunOutcome Outcome, const QString &Output)
+void TMainForm::TellTheEnd(const QString &Body, const QString &Made)
 {
     // A user looking at the window sees the end there.
     if (isActiveWindow())
         return;
     TNotice Notice;
     Notice.Title = InfoLabel->text();
-    Notice.Body = FileNamePart(Output);
-    if (Outcome == TRunOutcome::Converted) {
+    Notice.Body = Body;
+    if (!Made.isEmpty()) {
         Notice.OpenText = Message(MsgNotifyOpen);
         Notice.ShowText = Message(MsgNotifyShowInFolder);
         // As the output row's two buttons do, on the file this run made.
-        Notice.Open = [this, Output] { Guarded([&] { OpenOutput(Output); }); };
-        Notice.ShowInFolder = [this, Output] { Guarded([&] { ShowOutput(Output); }); };
+        Notice.Open = [this, Made] { Guarded([&] { OpenOutput(Made); }); };
+        Notice.ShowInFolder = [this, Made] { Guarded([&] { ShowOutput(Made); }); };
     }
     FDesktop->Notify(this, Notice);
     QApplication::alert(this);

@@ -9,7 +9,6 @@
 #include "FileList.h"
 #include "extFunc.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -140,12 +139,7 @@ void TMainForm::ConvertList()
     ShowInfo(Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Summary : Summary);
     ProgressBar->setValue(AllWell ? 100 : 0);
     PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
-    if (!isActiveWindow()) {
-        TNotice Notice;
-        Notice.Title = InfoLabel->text();
-        FDesktop->Notify(this, Notice);
-        QApplication::alert(this);
-    }
+    TellTheEnd(QString(), QString());
     OfferUpdate();
 }
 
