@@ -37,6 +37,7 @@ void TMainForm::ConvertBitBtnClick()
     // box would, so that the run is checked and judged on the name it gets.
     if (QApplication::focusWidget() == OutVideoFileBEdit)
         OutVideoFileBEditExit();
+    FollowTypedSource();
     ConversionRequest Request;
     Request.SourcePath = SourceFilenameEdit->text();
     Request.OutputPath = OutVideoFileBEdit->text();
@@ -47,8 +48,14 @@ void TMainForm::ConvertBitBtnClick()
     auto Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
     // Reserving the output is the existence check: nothing can slip in between.
     if (Run->Reserve() == TOutputReservation::TStatus::Exists) {
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
-        return;
+        Request.OutputPath = OfferFreeName(Request.OutputPath);
+        if (Request.OutputPath.isEmpty())
+            return;
+        Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
+        if (Run->Reserve() == TOutputReservation::TStatus::Exists) { // taken meanwhile
+            FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
+            return;
+        }
     }
     StartAutoUpdateCheck();
 
@@ -71,9 +78,10 @@ void TMainForm::ConvertBitBtnClick()
     FDesktop->ShowTaskbarProgress(-1);
     UpdateCaption();
 
-    if (FTerminationSignal) {
+    if (FTerminationSignal || FQuitAfterRun) {
         // The run ended for a program that quits: its file is gone, and the
         // window closes as a user would close it.
+        FQuitAfterRun = false;
         close();
         return;
     }
@@ -97,6 +105,20 @@ void TMainForm::ConvertBitBtnClick()
     }
     TellTheEnd(Outcome.Outcome, Request.OutputPath);
     OfferUpdate();
+}
+
+QString TMainForm::OfferFreeName(const QString &Output)
+{
+    const QString Free = NextFreeName(Output);
+    if (Free.isEmpty()) {
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
+        return QString();
+    }
+    if (!FDesktop->AskChoice(this, FillTemplate(Message(MsgOutputExistsOffer), FileNamePart(Output)),
+                             FillTemplate(Message(MsgSaveAs), FileNamePart(Free))))
+        return QString();
+    OutVideoFileBEdit->setText(Free);
+    return Free;
 }
 
 void TMainForm::ShowProgress(int Percent, int SecondsLeft)
@@ -184,6 +206,7 @@ void TMainForm::ShowInfo(const QString &Text)
         InfoLabel->setFont(Bold);
     }
     InfoLabel->setText(Text);
+    InfoLabel->setAccessibleDescription(Text);
     // The reason of an earlier failure goes with the text it explained.
     FFailureLog.clear();
     InfoLabel->setToolTip(QString());
@@ -243,9 +266,21 @@ void TMainForm::EnableOutputControls(bool Enable)
 {
     OutFormatComboBox->setEnabled(Enable);
     if (OutFormatComboBox->currentText() == u"3GP") {
+        if (!FHeldSize) {
+            const int Index = OutSizeComboBox->currentIndex();
+            const QString Text = OutSizeComboBox->currentText();
+            FHeldSize = THeldSize{Index, Text, Index < 0 || Text != OutSizeComboBox->itemText(Index)};
+        }
         OutSizeComboBox->setCurrentIndex(1);
         OutSizeComboBox->setEnabled(false);
     } else {
+        if (FHeldSize) {
+            // The entry by its place: the first one's text may have changed with the language.
+            OutSizeComboBox->setCurrentIndex(std::max(FHeldSize->Index, 0));
+            if (FHeldSize->Typed)
+                OutSizeComboBox->setEditText(FHeldSize->Text);
+            FHeldSize.reset();
+        }
         OutSizeComboBox->setEnabled(Enable);
     }
     const QString Output = OutVideoFileBEdit->text();
@@ -256,6 +291,13 @@ void TMainForm::EnableOutputControls(bool Enable)
                                               OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
                                               OutFileLabel})
         Control->setEnabled(Enable);
+}
+
+QString TMainForm::SizeToStore() const
+{
+    if (!FHeldSize)
+        return OutSizeComboBox->currentText();
+    return FHeldSize->Typed ? FHeldSize->Text : OutSizeComboBox->itemText(std::max(FHeldSize->Index, 0));
 }
 
 QString TMainForm::Caption() const

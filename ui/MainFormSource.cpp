@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 
 namespace rendolia {
 
@@ -20,12 +21,32 @@ void TMainForm::SourceFilenameEditChange()
 
 void TMainForm::OpenBitBtnClick()
 {
-    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter);
+    const QString FileName = FDesktop->ChooseSourceFile(this, FSourceDialogTitle, SourceDialogFilter, FSourceFolder);
     if (FileName.isEmpty())
         return;
+    FSourceFolder = QFileInfo(FileName).absolutePath();
     SourceFilenameEdit->setText(FileName);
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    FollowSource();
     SourceFilenameEditChange();
+}
+
+void TMainForm::FollowSource()
+{
+    FTypingPause->stop();
+    FFollowedSource = SourceFilenameEdit->text();
+    OutVideoFileBEdit->setText(MakeOutputFileName(FFollowedSource));
+}
+
+bool TMainForm::FollowTypedSource()
+{
+    FTypingPause->stop();
+    const QString Source = SourceFilenameEdit->text();
+    // An output the user changed since stays while the source does.
+    if (Source == FFollowedSource || !QFileInfo(Source).isFile())
+        return false;
+    FollowSource();
+    SourceFilenameEditChange();
+    return true;
 }
 
 bool TMainForm::SourceDialogOffers(const QString &FileName)
@@ -40,7 +61,7 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
     if (!SourceDialogOffers(FileName))
         return;
     SourceFilenameEdit->setText(FileName);
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    FollowSource();
 }
 
 } // namespace rendolia

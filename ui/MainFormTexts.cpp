@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -136,8 +138,7 @@ void TMainForm::ApplyLanguage()
 
     const auto Form = [this](const char *Key) { return FLanguage->GetText(MainFormSection, QLatin1String(Key)); };
     const QString SourcePrompt = Form("12012");
-    if (!QFileInfo(SourceFilenameEdit->text()).isFile())
-        SourceFilenameEdit->setText(SourcePrompt);
+    SourceFilenameEdit->setPlaceholderText(SourcePrompt);
     SetHint(SourceFilenameEdit, SourcePrompt);
     FSourceDialogTitle = Form("12013");
     SetHint(OpenBitBtn, Form("12015"));
@@ -154,6 +155,7 @@ void TMainForm::ApplyLanguage()
         OutSizeComboBox->setEditText(SizeText);
     SetHint(OutVideoFileBEdit, Form("12081"));
     SetHint(OpenOutSpeedButton, Form("12082"));
+    FOutputDialogTitle = Form("12082");
     SetHint(OpenFileBitBtn, Form("12090"));
     SetHint(OpenFolderBitBtn, Form("12091"));
     // Buttons without a caption are announced by their hint.
@@ -166,6 +168,9 @@ void TMainForm::ApplyLanguage()
         FMessages[Key] = Text.isEmpty() ? BuiltInText(Key) : Text;
     }
     FDesktop->SetNoApplicationText(Message(MsgNoApplication));
+    // Screen readers name the status line and the bar; the line's text is its description.
+    InfoLabel->setAccessibleName(Message(MsgStatusName));
+    ProgressBar->setAccessibleName(Message(MsgProgressName));
 }
 
 void TMainForm::QualityTrackBarChange()
