@@ -108,11 +108,6 @@ bool IsInstalled(const QString &Id, const QStringList &AppDirs)
 
 } // namespace
 
-bool HasApplicationFor(const QString &FileName)
-{
-    return !ApplicationsFor(FileName).isEmpty();
-}
-
 QStringList ApplicationsFor(const QString &FileName)
 {
     const QMimeType Type = QMimeDatabase().mimeTypeForFile(FileName);

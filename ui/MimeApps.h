@@ -5,14 +5,10 @@
 
 namespace rendolia {
 
-// Whether the desktop has any application for the file's type, read as the freedesktop
-// opener reads it: the mimeapps.list files (defaults, added and removed associations)
-// and the MimeType lines of the installed desktop entries, for the type, its aliases
-// and the types it derives from.
-bool HasApplicationFor(const QString &FileName);
-
-// The desktop entries (by id) that take the file's type, in the opener's order:
-// the defaults, the added associations, then the entries that name the type.
+// The desktop entries (by id) that take the file's type, in the opener's order, read as
+// the freedesktop opener reads them: the mimeapps.list files (defaults, then added
+// associations, less the removed ones), then the installed entries whose MimeType names
+// the type; for the type, its aliases and the types it derives from.
 QStringList ApplicationsFor(const QString &FileName);
 
 // The program and its arguments that an installed desktop entry starts for a file, from
