@@ -1,6 +1,7 @@
 #include "OutputNaming.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace rendolia {
 
@@ -34,13 +35,44 @@ QString CompleteOutputFileName(const QString &Output, const QString &FormatText,
     return Output + u'.' + ExtensionOfFormat(FormatText);
 }
 
+QString NextFreeName(const QString &Path, const std::function<bool(const QString &)> &Exists, TPathStyle Style)
+{
+    const QString Name = FileNamePart(Path, Style);
+    const QString Extension = ExtensionOf(Name, Style);
+    QString Stem = Name.left(Name.size() - Extension.size());
+    if (Stem.isEmpty())
+        return QString();
+    // A name that already carries a number counts on from it.
+    qint64 Number = 2;
+    static const QRegularExpression Counted(QStringLiteral("^(.*\\S) \\(([1-9][0-9]{0,8})\\)$"));
+    if (const QRegularExpressionMatch Match = Counted.match(Stem); Match.hasMatch()) {
+        Stem = Match.captured(1);
+        Number = Match.captured(2).toLongLong() + 1;
+    }
+    const QString Folder = Path.left(Path.size() - Name.size());
+    for (const qint64 Last = Number + 9999; Number <= Last; ++Number) {
+        const QString Candidate = Folder + Stem + QStringLiteral(" (%1)").arg(Number) + Extension;
+        if (!Exists(Candidate))
+            return Candidate;
+    }
+    return QString();
+}
+
+QString NextFreeName(const QString &Path)
+{
+    return NextFreeName(Path, [](const QString &Candidate) {
+        const QFileInfo Info(Candidate);
+        return Info.exists() || Info.isSymLink();
+    });
+}
+
 QString ConversionCaption(const QString &Title, const QString &Source, const QString &FormatText,
                           TPathStyle Style)
 {
     const QString Extension = ExtensionOf(Source, Style);
     if (Source.isEmpty() || Extension.isEmpty())
         return Title;
-    return Title + QStringLiteral("  (") + Extension.mid(1).toUpper() + QStringLiteral(" -> ") + ExtensionOfFormat(FormatText).toUpper()
+    return Title + QStringLiteral(" (") + Extension.mid(1).toUpper() + QStringLiteral(" -> ") + ExtensionOfFormat(FormatText).toUpper()
            + u')';
 }
 

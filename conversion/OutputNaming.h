@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace rendolia {
 
 // The extension a format entry stands for: lower-cased, cut before its first blank.
@@ -19,7 +21,15 @@ QString MakeOutputFileName(const QString &Source, const QString &FormatText, boo
 QString CompleteOutputFileName(const QString &Output, const QString &FormatText, bool FormatSelected,
                                TPathStyle Style = NativePathStyle());
 
-// "Title  (AVI -> MP4)" for a source with an extension, else the title alone.
+// The next free name beside an existing output: "trip.mp4" gives "trip (2).mp4", then
+// "trip (3).mp4", and "trip (2).mp4" gives "trip (3).mp4"; never a path for which Exists
+// is true. Empty when none is free within reach.
+QString NextFreeName(const QString &Path, const std::function<bool(const QString &)> &Exists,
+                     TPathStyle Style = NativePathStyle());
+// The same, against the file system: a dangling link counts as taken.
+QString NextFreeName(const QString &Path);
+
+// "Title (AVI -> MP4)" for a source with an extension, else the title alone.
 QString ConversionCaption(const QString &Title, const QString &Source, const QString &FormatText,
                           TPathStyle Style = NativePathStyle());
 

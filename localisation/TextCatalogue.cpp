@@ -21,6 +21,13 @@ QString BuiltInText(TMessageKey Key)
         return QStringLiteral("Cannot read the file \u201C%1\u201D. %2");
     case MsgNoApplication:
         return QStringLiteral("No program is set to open the file \u201C%1\u201D.");
+    case MsgQuitDuringRun:
+        return QStringLiteral("A conversion is running. Stop it and quit?");
+    case MsgOutputExistsOffer:
+        return QStringLiteral("The file \u201C%1\u201D already exists and is left as it is. Save the new file "
+                              "under the next free name, or cancel and choose another name.");
+    case MsgSaveAs:
+        return QStringLiteral("Save as \u201C%1\u201D");
     default:
         return QString();
     }

@@ -45,20 +45,28 @@ enum TMessageKey : int {
     MsgFileSkipped = 13075,
     MsgFilesRefused = 13076, // %1: the files' names
     MsgEachBesideItsSource = 13077,
+    MsgQuitDuringRun = 13080,
+    MsgCheckingUpdates = 13081,
+    MsgOutputExistsOffer = 13082, // %1: the output file's name
+    MsgSaveAs = 13083,            // %1: the free name offered
+    MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
+    MsgProgressName = 12121,
 };
 
 // The kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 33> KeptMessages = {
+inline constexpr std::array<TMessageKey, 39> KeptMessages = {
     MsgBadFrameSize,   MsgOutputExists,   MsgConverting,    MsgCancelled,      MsgEmptyOutput,
     MsgNoOutput,       MsgConverted,      MsgUpdateOffer,   MsgUpdateQuestion, MsgQualityHint,
     MsgNoNewerVersion, MsgNoUpdateAnswer, MsgUnknownError,  MsgCannotOpenFile, MsgCannotReadFile,
     MsgNoApplication,  MsgHelpBack,       MsgHelpForward,   MsgHelpContents,   MsgPercent,
     MsgSecondsLeft,    MsgMinutesLeft,    MsgHoursLeft,     MsgNotifyOpen,     MsgNotifyShowInFolder,
     MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
-    MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource};
+    MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource,
+    MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
+    MsgProgressName};
 
 // What a kept text says where the language file lacks it: English for the texts
-// that explain an error, which must never be empty; empty for the others.
+// that explain an error or ask a question, which must never be empty; empty for the others.
 QString BuiltInText(TMessageKey Key);
 
 // An error's text in the window's language: the kept text of its key filled with

@@ -50,12 +50,24 @@ public:
         return AnswerYes;
     }
     QStringList FilesToChoose; // several at once, before FileToChoose
-    QStringList ChooseSourceFiles(QWidget *, const QString &Title, const QString &) override
+    QStringList SourceDialogFolders;
+    QStringList ChooseSourceFiles(QWidget *, const QString &Title, const QString &, const QString &Folder) override
     {
         DialogTitle = Title;
+        SourceDialogFolders << Folder;
         if (!FilesToChoose.isEmpty())
             return FilesToChoose;
         return FileToChoose.isEmpty() ? QStringList() : QStringList{FileToChoose};
+    }
+    // Questions with one button beside Cancel: the text, then the button's caption.
+    QList<QStringList> Choices;
+    bool TakeChoice = false;
+    bool AskChoice(QWidget *, const QString &Text, const QString &Button) override
+    {
+        Choices << QStringList{Text, Button};
+        if (WhileBoxOpen)
+            WhileBoxOpen();
+        return TakeChoice;
     }
     void PlaySoundCue(const QString &FileName, bool Enabled) override
     {
@@ -86,7 +98,12 @@ public:
         Started << (QStringList{Program} + Arguments);
         return true;
     }
-    bool HasApplicationFor(const QString &) override { return HasApplication; }
+    bool OpenFile(const QString &FileName) override
+    {
+        if (HasApplication)
+            Opened << QUrl::fromLocalFile(FileName).toString(QUrl::FullyEncoded);
+        return HasApplication;
+    }
     void OpenWith(QWidget *, const QString &FileName) override { OpenedWith << FileName; }
     void ShowItem(QWidget *, const QString &FileName) override { ShownItems << FileName; }
 

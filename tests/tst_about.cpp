@@ -23,6 +23,7 @@ private slots:
     void EscapeCloses();
     void CaptionBoldWhileFocused();
     void LinksRunTheirCommands();
+    void LinksTakeTheKeyboard();
     void AboutCommandShowsItModallyAndFreesIt();
     void AboutCommandLinksTheWindowsAddresses();
 
@@ -159,6 +160,26 @@ void TestAbout::LinksRunTheirCommands()
     QTest::mouseClick(FAbout->EmailLabel, Qt::RightButton);
     QTest::mouseClick(FAbout->VerLabel, Qt::LeftButton);
     QCOMPARE(FHomePageRuns + FEmailRuns, 2);
+}
+
+void TestAbout::LinksTakeTheKeyboard()
+{
+    const int HomePageRuns = FHomePageRuns;
+    const int EmailRuns = FEmailRuns;
+    FAbout->open();
+    QVERIFY(QTest::qWaitForWindowActive(FAbout.get()));
+    QTRY_VERIFY(FAbout->OkBitBtn->hasFocus());
+    QTest::keyClick(FAbout->OkBitBtn, Qt::Key_Tab);
+    QVERIFY(FAbout->HomePageLabel->hasFocus());
+    QCOMPARE(FAbout->HomePageLabel->foregroundRole(), QPalette::HighlightedText); // the focus shows
+    QTest::keyClick(FAbout->HomePageLabel, Qt::Key_Return);
+    QCOMPARE(FHomePageRuns, HomePageRuns + 1);
+    QTest::keyClick(FAbout->HomePageLabel, Qt::Key_Tab);
+    QVERIFY(FAbout->EmailLabel->hasFocus());
+    QCOMPARE(FAbout->HomePageLabel->foregroundRole(), QPalette::Link);
+    QTest::keyClick(FAbout->EmailLabel, Qt::Key_Space);
+    QCOMPARE(FEmailRuns, EmailRuns + 1);
+    QVERIFY(FAbout->isVisible()); // Enter on a link follows it, it does not close the window
 }
 
 void TestAbout::AboutCommandShowsItModallyAndFreesIt()

@@ -109,16 +109,18 @@ void TestAccessibility::Names()
     const QString Expected = Texts.GetText(MainFormSection, Key);
     QVERIFY(!Expected.isEmpty());
     QWidget *Widget = Find(*Form, ControlName.constData());
-    QCOMPARE(ByRelation ? LabelledBy(Widget) : AccessibleName(Widget), Expected);
+    // Read out without the access key's mark.
+    QCOMPARE(ByRelation ? LabelledBy(Widget) : AccessibleName(Widget), QString(Expected).remove(u'&'));
 }
 
 void TestAccessibility::InitialFocus_data()
 {
     QTest::addColumn<bool>("WithSource");
     QTest::addColumn<QByteArray>("AfterTab");
-    // Without a source the output controls and Convert are disabled, so Tab skips them.
+    // Without a source the output controls and Convert are disabled, so Tab skips them;
+    // with one, Stop is disabled.
     QTest::newRow("no source") << false << QByteArray("SourceFilenameEdit");
-    QTest::newRow("a source on the command line") << true << QByteArray("OutFormatComboBox");
+    QTest::newRow("a source on the command line") << true << QByteArray("SourceFilenameEdit");
 }
 
 void TestAccessibility::InitialFocus()
@@ -129,10 +131,11 @@ void TestAccessibility::InitialFocus()
     auto Form = MakeForm(*FFolder, FDesktop, Source);
     Form->show();
     QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-    QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(*Form, "OpenBitBtn"));
+    // Started with a file, Enter converts it.
+    QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(*Form, WithSource ? "ConvertBitBtn" : "OpenBitBtn"));
 
     // Tab goes on in the window's order from there.
-    QTest::keyClick(Find<QPushButton>(*Form, "OpenBitBtn"), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Find(*Form, AfterTab.constData()));
 }
 

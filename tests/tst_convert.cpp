@@ -190,9 +190,14 @@ void TestConvert::ExistingOutputRefused()
 {
     FFolder->SetConverter(LastArgument + "printf new > \"$last\"");
     const QString Output = Touch(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), "the user's own");
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
-    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cclip.mp4\u201D already exists. "
-                                                            "Choose another name for the new file.")});
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click(); // the next free name offered, and cancelled
+    const QStringList Offer{QStringLiteral("The file \u201Cclip.mp4\u201D already exists and is left as it is. "
+                                           "Save the new file under the next free name, or cancel and choose "
+                                           "another name."),
+                            QStringLiteral("Save as \u201Cclip (2).mp4\u201D")};
+    QCOMPARE(FDesktop->Choices, QList<QStringList>{Offer});
+    QVERIFY(FDesktop->Messages.isEmpty());
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("clip (2).mp4"))));
     QFile File(Output);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(File.readAll(), QByteArray("the user's own"));
@@ -266,8 +271,8 @@ void TestConvert::EnterInOutputBoxKeepsOtherFiles()
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setFocus();
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("movie")));
     QTest::keyClick(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"), Qt::Key_Return);
-    QCOMPARE(FDesktop->Messages, QStringList{QStringLiteral("The file \u201Cmovie.mp4\u201D already exists. "
-                                                            "Choose another name for the new file.")});
+    QCOMPARE(FDesktop->Choices.size(), 1);
+    QVERIFY(FDesktop->Choices.first().first().contains(QStringLiteral("\u201Cmovie.mp4\u201D")));
     QCOMPARE(Contents(Users), QByteArray("the user's film"));
     QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().isEmpty());
 }
@@ -317,7 +322,7 @@ void TestConvert::SecondWindowCannotTakeTheOutput()
     QCOMPARE(Find<TssDropFileEdit>(*Other, "OutVideoFileBEdit")->text(), Output);
     QTimer::singleShot(300, Other.get(), [&] { Find<QPushButton>(*Other, "ConvertBitBtn")->click(); });
     Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
-    QCOMPARE(OtherDesktop->Messages.size(), 1);
+    QCOMPARE(OtherDesktop->Choices.size(), 1); // the next free name offered, and declined
     QVERIFY(Find<QLabel>(*Other, "InfoLabel")->text().isEmpty());
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     QCOMPARE(Contents(Output), QByteArray("video"));

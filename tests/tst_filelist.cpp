@@ -43,6 +43,8 @@ private slots:
     void ConvertTheList();
     void StopAndGoOn();
     void BackToOneFile();
+    void QuitDuringTheList();
+    void TypedFileJoinsTheList();
     void HandedOverWhileOneFileConverts_data();
     void HandedOverWhileOneFileConverts();
 
@@ -199,6 +201,50 @@ void TestFileList::BackToOneFile()
     QCOMPARE(FForm->size(), OneFile);
     QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), B);
     QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("b.mp4")));
+}
+
+void TestFileList::QuitDuringTheList()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+        ->OnDropFiles({Video(QStringLiteral("a.avi")), Video(QStringLiteral("slow.avi")), Video(QStringLiteral("c.avi"))});
+    FDesktop->AnswerYes = true;
+    bool ClosedAtOnce = true;
+    QTimer Poll;
+    connect(&Poll, &QTimer::timeout, FForm.get(), [&] {
+        if (FileBytes(FFolder->File(QStringLiteral("slow.mp4"))) == "partial" && FDesktop->Questions.isEmpty())
+            ClosedAtOnce = FForm->close();
+    });
+    Poll.start(20);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click(); // back once the list has ended
+    Poll.stop();
+    QCOMPARE(FDesktop->Questions, QStringList{QStringLiteral("A conversion is running. Stop it and quit?")});
+    QVERIFY(!ClosedAtOnce);
+    QVERIFY(!FForm->isVisible());
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mp4"))), QByteArray("video"));
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("slow.mp4"))));
+    QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("c.mp4"))));
+}
+
+void TestFileList::TypedFileJoinsTheList()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+        ->OnDropFiles({Video(QStringLiteral("a.avi")), Video(QStringLiteral("b.avi"))});
+    auto *Source = Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit");
+    Source->setFocus();
+    QTest::keyClicks(Source, Video(QStringLiteral("c.avi")));
+    // The pause in typing leaves a list's output alone; Enter adds the file.
+    QTRY_VERIFY(!Find<QTimer>(*FForm, "TypingPause")->isActive());
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
+    QCOMPARE(Shown(*FForm), QStringList({"a.avi", "b.avi"}));
+    QTest::keyClick(Source, Qt::Key_Return);
+    QCOMPARE(Shown(*FForm), QStringList({"a.avi", "b.avi", "c.avi"}));
+    QCOMPARE(Source->text(), QString());
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
+    QVERIFY(FDesktop->Cues.isEmpty()); // Enter took the file and converted nothing
 }
 
 void TestFileList::HandedOverWhileOneFileConverts_data()

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QAccessible>
+#include <QScreen>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -67,6 +69,8 @@ private slots:
     void EveryLinkOfTheShippedPagesResolves_data();
     void EveryLinkOfTheShippedPagesResolves();
     void EveryLanguageShipsTheSamePages();
+    void PagesTakeTheirColoursFromThePalette();
+    void WindowFitsTheScreenAndIsAWindow();
     void OnlyRegularFilesInsideTheHelpFolder_data();
     void OnlyRegularFilesInsideTheHelpFolder();
 
@@ -292,6 +296,31 @@ void TestHelp::EveryLinkOfTheShippedPagesResolves()
         }
     }
     QVERIFY(Links > Pages.size());
+}
+
+void TestHelp::PagesTakeTheirColoursFromThePalette()
+{
+    // A fixed colour reads dark on dark, or light on light, on some desktop.
+    static const QRegularExpression Colour(QStringLiteral("color\\s*:|bgcolor|<font"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QStringList Pages = ShippedPages();
+    QVERIFY(Pages.size() >= 54);
+    for (const QString &Page : Pages)
+        QVERIFY2(!Colour.match(ReadText(Page)).hasMatch(), qPrintable(Page));
+}
+
+void TestHelp::WindowFitsTheScreenAndIsAWindow()
+{
+    MakeForm(QStringLiteral("English"));
+    Find<QAction>(*FForm, "ContentsAction")->trigger();
+    THelpForm *Help = FForm->findChild<THelpForm *>();
+    QVERIFY(Help);
+    QVERIFY(QTest::qWaitForWindowExposed(Help));
+    const QRect Free = Help->screen()->availableGeometry();
+    QVERIFY(Help->frameGeometry().width() <= Free.width() && Help->frameGeometry().height() <= Free.height());
+    QAccessibleInterface *Seen = QAccessible::queryAccessibleInterface(Help);
+    QVERIFY(Seen);
+    QCOMPARE(Seen->role(), QAccessible::Window);
 }
 
 void TestHelp::EveryLanguageShipsTheSamePages()

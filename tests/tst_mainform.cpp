@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace rendolia;
@@ -38,11 +39,21 @@ private slots:
     void DialogFilters();
     void SiteFollowsTheLanguageName_data();
     void SiteFollowsTheLanguageName();
+    void TypedSourceLeadsTheOutput_data();
+    void TypedSourceLeadsTheOutput();
+    void ThreeGpLocksTheSize_data();
     void ThreeGpLocksTheSize();
     void OutputFollowsFormat();
     void OutputEditCompletesExtension();
     void NoFormatSelected();
-    void CloseRefusedDuringRun();
+    void CloseDuringRunAsks_data();
+    void CloseDuringRunAsks();
+    void ExistingOutputOffersAFreeName_data();
+    void ExistingOutputOffersAFreeName();
+    void KeyboardReachesEveryControl();
+    void DialogsStartWhereTheFilesAre();
+    void ScreenReadersNameTheStatus();
+    void ColoursComeFromThePalette();
     void EnterPressesConvert();
     void SwitchesFollowTheirState();
 
@@ -114,14 +125,16 @@ void TestMainForm::TextsComeFromTheLanguageFile()
     QCOMPARE(F.LanguageName(), QStringLiteral("English"));
     QCOMPARE(Find<QMenu>(F, "N1")->title(), QStringLiteral("&File"));
     QCOMPARE(Find<QAction>(F, "CheckUpdateAction")->text(), QStringLiteral("Check for &updates"));
-    QCOMPARE(Find<QLabel>(F, "SourceFileNameLabel")->text(), QStringLiteral("File to convert:"));
-    QCOMPARE(Find<TssDropFileEdit>(F, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(Find<QLabel>(F, "SourceFileNameLabel")->text(), QStringLiteral("File &to convert:"));
+    // The prompt stands in the empty box, never as its text.
+    QCOMPARE(Find<TssDropFileEdit>(F, "SourceFilenameEdit")->text(), QString());
+    QCOMPARE(Find<TssDropFileEdit>(F, "SourceFilenameEdit")->placeholderText(), QStringLiteral("Choose a video file to convert"));
     QCOMPARE(Find(F, "SourceFilenameEdit")->toolTip(), QStringLiteral("Choose a video file to convert"));
     Find<QPushButton>(F, "OpenBitBtn")->click(); // the dialog, cancelled
     QCOMPARE(FDesktop->DialogTitle, QStringLiteral("Choose a video file"));
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(0), QStringLiteral("Original size"));
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("Original size"));
-    QCOMPARE(Find<QPushButton>(F, "ConvertBitBtn")->text(), QStringLiteral("Convert"));
+    QCOMPARE(Find<QPushButton>(F, "ConvertBitBtn")->text(), QStringLiteral("&Convert"));
     QCOMPARE(F.Message(MsgNoOutput), QStringLiteral("Conversion failed: no file was made"));
     QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->toolTip(), QStringLiteral("Quality: 8 of 10"));
     Find<QSlider>(F, "QualityTrackBar")->setValue(3);
@@ -338,23 +351,110 @@ void TestMainForm::SiteFollowsTheLanguageName()
              Root + (Russian ? QStringLiteral("/download/update_ru.php") : QStringLiteral("/download/update.php")));
 }
 
+void TestMainForm::TypedSourceLeadsTheOutput_data()
+{
+    QTest::addColumn<QString>("Name"); // typed after the folder; "" for the folder itself
+    QTest::addColumn<QString>("Ending");
+    QTest::addColumn<QString>("Output"); // "" for the earlier file's output, kept
+    QTest::newRow("file, Enter") << "new clip.mkv" << "Enter" << "new clip.mp4";
+    QTest::newRow("file, leaving the box") << "new clip.mkv" << "leave" << "new clip.mp4";
+    QTest::newRow("file, a pause") << "holiday.AVI" << "pause" << "holiday.mp4";
+    QTest::newRow("file, Convert at once") << "new clip.mkv" << "Convert" << "new clip.mp4";
+    QTest::newRow("no such file, Enter") << "gone.avi" << "Enter" << "";
+    QTest::newRow("no such file, leaving") << "gone.avi" << "leave" << "";
+    QTest::newRow("a folder, leaving") << "" << "leave" << "";
+}
+
+void TestMainForm::TypedSourceLeadsTheOutput()
+{
+    QFETCH(QString, Name);
+    QFETCH(QString, Ending);
+    QFETCH(QString, Output);
+    TMainForm &F = *FForm;
+    auto *Source = Find<TssDropFileEdit>(F, "SourceFilenameEdit");
+    auto *OutputBox = Find<TssDropFileEdit>(F, "OutVideoFileBEdit");
+    DropSource(F, Touch(FFolder->File(QStringLiteral("earlier.avi"))));
+    const QString Earlier = OutputBox->text();
+    QCOMPARE(Earlier, FFolder->File(QStringLiteral("earlier.mp4")));
+    Touch(FFolder->File(QStringLiteral("new clip.mkv")));
+    Touch(FFolder->File(QStringLiteral("holiday.AVI")));
+    const QString Expected = Output.isEmpty() ? Earlier : FFolder->File(Output);
+
+    // Typed over the whole box, as a user clears it and types.
+    Source->selectAll();
+    QTest::keyClick(Source, Qt::Key_Delete);
+    QTest::keyClicks(Source, FFolder->Path() + Name);
+    QCOMPARE(Source->text(), FFolder->Path() + Name);
+    if (Ending == u"Enter") {
+        QTest::keyClick(Source, Qt::Key_Return);
+        QCOMPARE(OutputBox->text(), Expected);
+        QVERIFY(Find<QLabel>(F, "InfoLabel")->text().isEmpty()); // Enter took the file, it did not convert
+    } else if (Ending == u"leave") {
+        Leave(Source);
+        QCOMPARE(OutputBox->text(), Expected);
+    } else if (Ending == u"pause") {
+        QTRY_COMPARE(OutputBox->text(), Expected);
+    } else {
+        const QStringList Arguments = ArgumentsOfARun(F, *FFolder);
+        QVERIFY(!Arguments.isEmpty());
+        QVERIFY2(Arguments.last().endsWith(Expected), qPrintable(Arguments.last()));
+    }
+    QCOMPARE(Find<QPushButton>(F, "ConvertBitBtn")->isEnabled(), !Output.isEmpty());
+
+    // Once followed, an output the user changed stays when the box is left again.
+    if (!Output.isEmpty()) {
+        OutputBox->setText(FFolder->File(QStringLiteral("mine.mp4")));
+        Leave(Source);
+        QCOMPARE(OutputBox->text(), FFolder->File(QStringLiteral("mine.mp4")));
+    }
+}
+
+void TestMainForm::ThreeGpLocksTheSize_data()
+{
+    QTest::addColumn<int>("Entry");
+    QTest::addColumn<QString>("Typed");
+    QTest::addColumn<QString>("Shown");
+    QTest::newRow("first entry") << 0 << "" << "Original size";
+    QTest::newRow("another entry") << 4 << "" << "640x480";
+    QTest::newRow("typed size") << 4 << "1024x576" << "1024x576";
+}
+
 void TestMainForm::ThreeGpLocksTheSize()
 {
+    QFETCH(int, Entry);
+    QFETCH(QString, Typed);
+    QFETCH(QString, Shown);
     TMainForm &F = *FForm;
     Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
+    QComboBox *Size = Find<QComboBox>(F, "OutSizeComboBox");
+    QVERIFY(Size->isEnabled());
+    Size->setCurrentIndex(Entry);
+    if (!Typed.isEmpty()) {
+        Size->lineEdit()->selectAll();
+        QTest::keyClicks(Size->lineEdit(), Typed);
+    }
 
     ChooseFormat(7);
-    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("176x144"));
-    QVERIFY(!Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
+    QCOMPARE(Size->currentText(), QStringLiteral("176x144"));
+    QVERIFY(!Size->isEnabled());
     QVERIFY(Find<QComboBox>(F, "OutFormatComboBox")->isEnabled());
     QVERIFY(Find<QPushButton>(F, "ConvertBitBtn")->isEnabled());
     Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")); // the output row judged again
-    QVERIFY(!Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
+    QVERIFY(!Size->isEnabled());
+    QCOMPARE(SizeArgument(ArgumentsOfARun(F, *FFolder)), QStringLiteral("176x144"));
 
+    // Closed with 3GP chosen: the size chosen before it is kept for the next start.
+    QVERIFY(F.close());
+    QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
+    QCOMPARE(FSettings->Value(Stored::OutFormat), QStringLiteral("7"));
+
+    // Leaving 3GP gives the size back, to the box and to the run.
     ChooseFormat(0);
-    QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEnabled());
-    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentText(), QStringLiteral("176x144"));
+    QVERIFY(Size->isEnabled());
+    QCOMPARE(Size->currentText(), Shown);
+    QCOMPARE(SizeArgument(ArgumentsOfARun(F, *FFolder)), Entry == 0 ? QString() : Shown);
+    QVERIFY(F.close());
+    QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
 }
 
 void TestMainForm::OutputFollowsFormat()
@@ -363,13 +463,13 @@ void TestMainForm::OutputFollowsFormat()
     const QString Source = Touch(FFolder->File(QString::fromUtf8("my \"trip\" поездка.AVI")));
     Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Source);
     QVERIFY(Find<QGroupBox>(F, "OutGroupBox")->isEnabled());
-    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
+    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia (AVI -> MP4)"));
 
     Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->setText(QStringLiteral("/typed/by/user.avi"));
     ChooseFormat(2);
     const QString Output = FFolder->File(QString::fromUtf8("my \"trip\" поездка.mkv"));
     QCOMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), Output);
-    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> MKV)"));
+    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia (AVI -> MKV)"));
     QVERIFY(!Find<QToolButton>(F, "OpenFileBitBtn")->isEnabled());
     QVERIFY(Find<QToolButton>(F, "OpenFolderBitBtn")->isEnabled());
 
@@ -416,38 +516,215 @@ void TestMainForm::NoFormatSelected()
     Output->setText(QStringLiteral("/out/x"));
     DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
     QCOMPARE(Output->text(), QString());
-    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia  (AVI -> )"));
+    QCOMPARE(F.windowTitle(), QStringLiteral("Rendolia (AVI -> )"));
     Output->setText(QStringLiteral("/out/x"));
     Leave(Output);
     QCOMPARE(Output->text(), QStringLiteral("/out/x"));
 }
 
-void TestMainForm::CloseRefusedDuringRun()
+void TestMainForm::CloseDuringRunAsks_data()
 {
+    QTest::addColumn<bool>("Quit");
+    QTest::newRow("Yes: the run stops, the window closes") << true;
+    QTest::newRow("No: the run goes on") << false;
+}
+
+void TestMainForm::CloseDuringRunAsks()
+{
+    QFETCH(bool, Quit);
     TMainForm &F = *FForm;
     F.show();
     QVERIFY(QTest::qWaitForWindowExposed(&F));
     FFolder->SetConverter("exec sleep 60");
     DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    const QString Output = Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text();
+    Find<QSlider>(F, "QualityTrackBar")->setValue(3);
     QProgressBar *Progress = Find<QProgressBar>(F, "ProgressBar");
     Progress->setValue(100); // where the last run left it
+    FDesktop->AnswerYes = Quit;
 
-    bool ClosedDuringRun = true;
+    bool ClosedAtOnce = true;
+    bool OutputDuringRun = false;
     QList<int> Bar;
     QTimer Watch;
     QObject::connect(&Watch, &QTimer::timeout, &F, [&] { Bar << Progress->value(); });
     Watch.start(50);
     QTimer::singleShot(500, &F, [&] {
-        ClosedDuringRun = F.close();
-        QTest::mouseClick(Find<QPushButton>(F, "StopConvBitBtn"), Qt::LeftButton);
+        OutputDuringRun = QFileInfo::exists(Output);
+        ClosedAtOnce = F.close();
+        if (!Quit)
+            QTest::mouseClick(Find<QPushButton>(F, "StopConvBitBtn"), Qt::LeftButton);
     });
     Find<QPushButton>(F, "ConvertBitBtn")->click(); // back once the run has ended
-    QCOMPARE(Find<QLabel>(F, "InfoLabel")->text(), F.Message(MsgCancelled));
-    QVERIFY(!ClosedDuringRun);
-    QVERIFY(F.isVisible());
-    QCOMPARE(Progress->value(), 0);
-    QVERIFY(Bar.contains(6)); // the window kept painting the climb from 100
-    QVERIFY(F.close());
+    QCOMPARE(FDesktop->Questions, QStringList{QStringLiteral("A conversion is running. Stop it and quit?")});
+    QVERIFY(!ClosedAtOnce);
+    QVERIFY(OutputDuringRun);
+    QVERIFY(!QFileInfo::exists(Output)); // the stopped run took its file away
+    QVERIFY(Bar.contains(6));            // the window kept painting the climb from 100
+    QCOMPARE(F.isVisible(), !Quit);
+    QCOMPARE(FSettings->Value(Stored::OutQuality), Quit ? QStringLiteral("3") : QString());
+    if (!Quit) {
+        QCOMPARE(Find<QLabel>(F, "InfoLabel")->text(), F.Message(MsgCancelled));
+        QVERIFY(F.close()); // no run: no question
+        QCOMPARE(FDesktop->Questions.size(), 1);
+    }
+}
+
+void TestMainForm::ExistingOutputOffersAFreeName_data()
+{
+    QTest::addColumn<bool>("Take");
+    QTest::newRow("the free name taken") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainForm::ExistingOutputOffersAFreeName()
+{
+    QFETCH(bool, Take);
+    TMainForm &F = *FForm;
+    DropSource(F, Touch(FFolder->File(QStringLiteral("trip.avi"))));
+    const QString Existing = Touch(FFolder->File(QStringLiteral("trip.mp4")), "keep me");
+    Touch(FFolder->File(QStringLiteral("trip (2).mp4")), "keep me too");
+    FDesktop->TakeChoice = Take;
+    const QStringList Arguments = ArgumentsOfARun(F, *FFolder);
+    QCOMPARE(FDesktop->Choices.size(), 1);
+    QCOMPARE(FDesktop->Choices.first().value(1), QString::fromUtf8("Save as \u201Ctrip (3).mp4\u201D"));
+    QVERIFY(FDesktop->Choices.first().value(0).contains(QString::fromUtf8("\u201Ctrip.mp4\u201D")));
+    QVERIFY(FDesktop->Messages.isEmpty());
+    const QString Free = FFolder->File(QStringLiteral("trip (3).mp4"));
+    QCOMPARE(Arguments.value(Arguments.size() - 1), Take ? Free : QString());
+    QCOMPARE(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text(), Take ? Free : Existing);
+    QCOMPARE(FileBytes(Existing), QByteArray("keep me"));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("trip (2).mp4"))), QByteArray("keep me too"));
+}
+
+void TestMainForm::KeyboardReachesEveryControl()
+{
+    // Started with a file, Enter converts it.
+    const QString Source = Touch(FFolder->File(QStringLiteral("clip.avi")));
+    Touch(FFolder->File(QStringLiteral("clip.mp4"))); // an output there: its buttons are enabled
+    FForm = MakeForm(*FFolder, FDesktop, Source);
+    TMainForm &F = *FForm;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowActive(&F));
+    QTRY_COMPARE(QApplication::focusWidget(), Find(F, "ConvertBitBtn"));
+    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")); // the output row judged on its file
+
+    // Tab reaches every control once around.
+    QStringList Stops;
+    for (int Step = 0; Step < 12; ++Step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Stops << QApplication::focusWidget()->objectName();
+    }
+    for (const char *Name : {"OpenOutSpeedButton", "OutVideoFileBEdit", "OpenFileBitBtn", "OpenFolderBitBtn",
+                             "SourceFilenameEdit", "OpenBitBtn", "OutFormatComboBox", "ConvertBitBtn"})
+        QVERIFY2(Stops.contains(QLatin1String(Name)), qPrintable(QString::fromLatin1(Name) + QStringLiteral(": ") + Stops.join(u' ')));
+    QVERIFY(!Stops.contains(QStringLiteral("StopConvBitBtn"))); // disabled, so passed over
+
+    // Alt and a label's key reach its box.
+    QTest::keyClick(&F, Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), Find(F, "OutFormatComboBox"));
+
+    // The platform's keys for Open and Quit.
+    QTest::keySequence(&F, QKeySequence::Open);
+    QCOMPARE(FDesktop->SourceDialogFolders.size(), 1);
+    QTest::keySequence(&F, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTRY_VERIFY(!F.isVisible());
+
+    // Started without a file, the window opens at the Open button.
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), Find(*FForm, "OpenBitBtn"));
+}
+
+void TestMainForm::DialogsStartWhereTheFilesAre()
+{
+    // The Open dialog starts in the folder last used, also after a new start.
+    QVERIFY(QDir().mkpath(FFolder->File(QStringLiteral("videos"))));
+    const QString Folder = QFileInfo(Touch(FFolder->File(QStringLiteral("videos/trip.avi")))).absolutePath();
+    FDesktop->FileToChoose = FFolder->File(QStringLiteral("videos/trip.avi"));
+    Find<QPushButton>(*FForm, "OpenBitBtn")->click();
+    QCOMPARE(FDesktop->SourceDialogFolders, QStringList{QString()});
+    Find<QPushButton>(*FForm, "OpenBitBtn")->click();
+    QCOMPARE(FDesktop->SourceDialogFolders.value(1), Folder);
+    QVERIFY(FForm->close());
+    FForm = MakeForm(*FFolder, FDesktop);
+    Find<QPushButton>(*FForm, "OpenBitBtn")->click();
+    QCOMPARE(FDesktop->SourceDialogFolders.value(2), Folder);
+
+    // "..." asks where to save, in the output's folder, titled in the window's language.
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    Find<QToolButton>(*FForm, "OpenOutSpeedButton")->click();
+    QCOMPARE(FDesktop->OutputDialogs.size(), 1);
+    QCOMPARE(FDesktop->OutputDialogs.first().Folder, Folder);
+    QCOMPARE(FDesktop->OutputDialogs.first().FileName, QStringLiteral("trip.mp4"));
+    QCOMPARE(FDesktop->OutputDialogs.first().Title, QString::fromUtf8("Выбрать, куда сохранить новый файл"));
+}
+
+void TestMainForm::ScreenReadersNameTheStatus()
+{
+    QLabel *Status = Find<QLabel>(*FForm, "InfoLabel");
+    QCOMPARE(Status->accessibleName(), QStringLiteral("Status"));
+    QCOMPARE(Find(*FForm, "ProgressBar")->accessibleName(), QStringLiteral("Conversion progress"));
+    FFolder->SetConverter("exit 1");
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QVERIFY(!Status->text().isEmpty());
+    QCOMPARE(Status->accessibleDescription(), Status->text()); // what it says is read out too
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
+    QCOMPARE(Status->accessibleName(), QString::fromUtf8("Состояние"));
+}
+
+void TestMainForm::ColoursComeFromThePalette()
+{
+    // A dark desktop: light text on dark faces.
+    const QPalette Former = QApplication::palette();
+    QPalette Dark;
+    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Dark.setColor(Group, QPalette::Window, QColor(0x30, 0x30, 0x30));
+        Dark.setColor(Group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        Dark.setColor(Group, QPalette::Base, QColor(0x20, 0x20, 0x20));
+        Dark.setColor(Group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+        Dark.setColor(Group, QPalette::Button, QColor(0x40, 0x40, 0x40));
+        Dark.setColor(Group, QPalette::ButtonText, QColor(0xf0, 0xe0, 0xd0));
+        Dark.setColor(Group, QPalette::Link, QColor(0x80, 0xc0, 0xff));
+    }
+    QApplication::setPalette(Dark);
+    const auto Restore = qScopeGuard([&Former] { QApplication::setPalette(Former); });
+    FForm = MakeForm(*FFolder, FDesktop);
+
+    // The Convert and Stop glyphs are drawn in the buttons' text colour.
+    for (const char *Name : {"ConvertBitBtn", "StopConvBitBtn"}) {
+        const QImage Glyph = Find<QPushButton>(*FForm, Name)->icon().pixmap(16).toImage();
+        int Opaque = 0;
+        for (int Y = 0; Y < Glyph.height(); ++Y)
+            for (int X = 0; X < Glyph.width(); ++X)
+                if (const QColor Pixel = Glyph.pixelColor(X, Y); Pixel.alpha() == 255) {
+                    ++Opaque;
+                    QCOMPARE(Pixel.rgb(), Dark.color(QPalette::ButtonText).rgb());
+                }
+        QVERIFY2(Opaque > 10, Name);
+    }
+
+    // No control of the window or the About window fixes a colour of its own.
+    const QList<QPalette::ColorRole> Roles = {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                              QPalette::Window, QPalette::Base, QPalette::Button};
+    QList<QColor> Known;
+    for (int Role = 0; Role < QPalette::NColorRoles; ++Role)
+        Known << Dark.color(QPalette::Active, QPalette::ColorRole(Role));
+    const auto CheckWidgets = [&](QWidget &Window) {
+        const QList<QWidget *> Widgets = Window.findChildren<QWidget *>() << &Window;
+        for (QWidget *Widget : Widgets)
+            for (const QPalette::ColorRole Role : Roles + QList<QPalette::ColorRole>{Widget->foregroundRole()})
+                QVERIFY2(Known.contains(Widget->palette().color(QPalette::Active, Role)),
+                         qPrintable(Widget->objectName() + QStringLiteral(" role %1").arg(Role)));
+    };
+    CheckWidgets(*FForm);
+    WithAboutWindow(*FForm, [&](QDialog &About) {
+        CheckWidgets(About);
+        QLabel *Link = Find<QLabel>(About, "HomePageLabel");
+        QCOMPARE(Link->palette().color(Link->foregroundRole()), Dark.color(QPalette::Link));
+    });
 }
 
 void TestMainForm::EnterPressesConvert()

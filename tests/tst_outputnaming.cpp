@@ -2,6 +2,7 @@
 #include "PathRules.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace rendolia;
@@ -24,6 +25,9 @@ private slots:
     void CompleteOutputFileName();
     void Caption_data();
     void Caption();
+    void NextFreeName_data();
+    void NextFreeName();
+    void NextFreeNameOnDisk();
 };
 
 void TestOutputNaming::PathParts_data()
@@ -131,10 +135,10 @@ void TestOutputNaming::Caption_data()
     QTest::addColumn<QString>("Format");
     QTest::addColumn<QString>("Expected");
 
-    QTest::newRow("pending conversion") << "D:\\Video\\trip.avi" << "MP4" << "Rendolia  (AVI -> MP4)";
+    QTest::newRow("pending conversion") << "D:\\Video\\trip.avi" << "MP4" << "Rendolia (AVI -> MP4)";
     QTest::newRow("no extension") << "D:\\Video\\trip" << "MP4" << "Rendolia";
     QTest::newRow("empty source") << "" << "MP4" << "Rendolia";
-    QTest::newRow("no format") << "D:\\Video\\trip.avi" << "" << "Rendolia  (AVI -> )";
+    QTest::newRow("no format") << "D:\\Video\\trip.avi" << "" << "Rendolia (AVI -> )";
 }
 
 void TestOutputNaming::Caption()
@@ -143,6 +147,50 @@ void TestOutputNaming::Caption()
     QFETCH(QString, Format);
     QFETCH(QString, Expected);
     QCOMPARE(ConversionCaption(QStringLiteral("Rendolia"), Source, Format, Win), Expected);
+}
+
+void TestOutputNaming::NextFreeName_data()
+{
+    QTest::addColumn<QString>("Path");
+    QTest::addColumn<QStringList>("Taken"); // besides Path itself
+    QTest::addColumn<QString>("Expected");
+    QTest::newRow("first free") << "/v/trip.mp4" << QStringList() << "/v/trip (2).mp4";
+    QTest::newRow("past the taken ones") << "/v/trip.mp4" << QStringList{"/v/trip (2).mp4", "/v/trip (3).mp4"}
+                                         << "/v/trip (4).mp4";
+    QTest::newRow("a gap is used") << "/v/trip.mp4" << QStringList{"/v/trip (3).mp4"} << "/v/trip (2).mp4";
+    QTest::newRow("a numbered name counts on") << "/v/trip (2).mp4" << QStringList() << "/v/trip (3).mp4";
+    QTest::newRow("a number that is the name") << "/v/(2).mp4" << QStringList() << "/v/(2) (2).mp4";
+    QTest::newRow("brackets in the name") << "/v/trip (old).mp4" << QStringList() << "/v/trip (old) (2).mp4";
+    QTest::newRow("dots and blanks") << "/v/my trip.2024.final.mkv" << QStringList()
+                                     << "/v/my trip.2024.final (2).mkv";
+    QTest::newRow("no extension") << "/v/trip" << QStringList() << "/v/trip (2)";
+    QTest::newRow("dot in the folder only") << "/v.d/trip" << QStringList() << "/v.d/trip (2)";
+    QTest::newRow("case of the extension kept") << "/v/TRIP.MP4" << QStringList() << "/v/TRIP (2).MP4";
+    QTest::newRow("only an extension") << "/v/.mp4" << QStringList() << "";
+}
+
+void TestOutputNaming::NextFreeName()
+{
+    QFETCH(QString, Path);
+    QFETCH(QStringList, Taken);
+    QFETCH(QString, Expected);
+    Taken << Path;
+    const auto Exists = [&Taken](const QString &Candidate) { return Taken.contains(Candidate); };
+    QCOMPARE(rendolia::NextFreeName(Path, Exists, Posix), Expected);
+}
+
+void TestOutputNaming::NextFreeNameOnDisk()
+{
+    // Files and dangling links are both taken; every name taken within reach gives none.
+    QTemporaryDir Dir;
+    const QString Trip = Dir.filePath(QStringLiteral("trip.mp4"));
+    for (const QString &Name : {QStringLiteral("trip.mp4"), QStringLiteral("trip (2).mp4")}) {
+        QFile File(Dir.filePath(Name));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(Dir.filePath(QStringLiteral("gone")), Dir.filePath(QStringLiteral("trip (3).mp4"))));
+    QCOMPARE(rendolia::NextFreeName(Trip), Dir.filePath(QStringLiteral("trip (4).mp4")));
+    QCOMPARE(rendolia::NextFreeName(Trip, [](const QString &) { return true; }, Posix), QString());
 }
 
 QTEST_APPLESS_MAIN(TestOutputNaming)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace rendolia;
@@ -53,6 +54,16 @@ public:
         qputenv("XDG_CONFIG_DIRS", (Root + QStringLiteral("/system-config")).toUtf8());
     }
     QString RecordFile() const { return FDir.path() + QStringLiteral("/record"); }
+    // This program's own entry, as the package installs it, for MP4 files; it notes
+    // that it was started.
+    void InstallOwnEntry() const
+    {
+        WriteScript(FDir, QStringLiteral("own"), "touch '" + OwnRecordFile().toUtf8() + "'");
+        Write(QStringLiteral("/data/applications/com.rendolia.Rendolia.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Rendolia\nExec=" + FDir.path().toUtf8()
+                  + "/own %F\nMimeType=video/mp4;\n");
+    }
+    QString OwnRecordFile() const { return FDir.path() + QStringLiteral("/own-record"); }
     // The settings sandbox takes over the user's configuration folder: the
     // default applications go with it.
     void FollowConfigFolder(const QString &Folder) const
@@ -71,7 +82,11 @@ public:
         Arguments.removeLast(); // after the last terminator
         return Arguments;
     }
-    void Forget() const { QFile::remove(RecordFile()); }
+    void Forget() const
+    {
+        QFile::remove(RecordFile());
+        QFile::remove(OwnRecordFile());
+    }
 
 private:
     void Write(const QString &Name, const QByteArray &Bytes) const { Touch(FDir.path() + Name, Bytes); }
@@ -164,6 +179,8 @@ private slots:
     void ShowButtonSendsShowItems_data();
     void ShowButtonSendsShowItems();
     void ShowButtonOpensTheFolderWithoutAFileManager();
+    void OwnEntryIsPassedOver_data();
+    void OwnEntryIsPassedOver();
     void NoApplicationOffersTheChooser();
     void NoApplicationAndNoPortalSaysSo();
     void EndOfARunIsNotified_data();
@@ -346,6 +363,44 @@ void TestShell::NoApplicationOffersTheChooser()
     QCOMPARE(Portal.Asked, QList<bool>{true});
     QVERIFY(FDesktop->Messages.isEmpty());
     QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+void TestShell::OwnEntryIsPassedOver_data()
+{
+    QTest::addColumn<QByteArray>("List"); // the user's mimeapps.list
+    QTest::addColumn<bool>("PlayerTakes");
+    QTest::newRow("this program first, a player next")
+        << QByteArray("[Default Applications]\nvideo/mp4=com.rendolia.Rendolia.desktop;rendolia-recorder.desktop\n")
+        << true;
+    QTest::newRow("this program first, a player added")
+        << QByteArray("[Default Applications]\nvideo/mp4=com.rendolia.Rendolia.desktop\n"
+                      "[Added Associations]\nvideo/mp4=rendolia-recorder.desktop;\n")
+        << true;
+    QTest::newRow("this program alone")
+        << QByteArray("[Default Applications]\nvideo/mp4=com.rendolia.Rendolia.desktop\n") << false;
+}
+
+void TestShell::OwnEntryIsPassedOver()
+{
+    QFETCH(QByteArray, List);
+    QFETCH(bool, PlayerTakes);
+    FTemporaryDesktop->InstallOwnEntry();
+    const auto Remove = qScopeGuard([this] {
+        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/com.rendolia.Rendolia.desktop"));
+    });
+    Touch(FSettings->Path() + QStringLiteral("/mimeapps.list"), List);
+    const QString Path = FileIn(QStringLiteral("new clip.mp4"));
+    SetOutput(Path);
+    Find<QToolButton>(*FForm, "OpenFileBitBtn")->click();
+    if (PlayerTakes) {
+        QTRY_COMPARE_WITH_TIMEOUT(FTemporaryDesktop->Received(), QStringList{Path}, 20000);
+        QVERIFY(FDesktop->Messages.isEmpty());
+    } else {
+        // No chooser here either: the message.
+        QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 1, 20000);
+        QCOMPARE(FDesktop->Messages.first(), NoApplicationMessage(Path));
+    }
+    QVERIFY(!QFileInfo::exists(FTemporaryDesktop->OwnRecordFile()));
 }
 
 void TestShell::NoApplicationAndNoPortalSaysSo()

@@ -1,6 +1,7 @@
 // The window's shell commands as they reach the desktop: which job, with what file or
 // address, and the output file dialog.
 #include "DropFileEdit.h"
+#include "MimeApps.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -23,6 +24,8 @@ private slots:
     void RealOutputDialogAddsTheExtension();
     void ShellOpenChoosesTheJob_data();
     void ShellOpenChoosesTheJob();
+    void ExecLineForAFile_data();
+    void ExecLineForAFile();
     void OpenFolderButton_data();
     void OpenFolderButton();
 
@@ -216,6 +219,31 @@ void TestShellCommands::OpenFolderButton()
     QCOMPARE(FDesktop->ShownItems, Place(Shown));
     QCOMPARE(FDesktop->Opened, Place(Opened));
     QVERIFY(FDesktop->Messages.isEmpty());
+}
+
+void TestShellCommands::ExecLineForAFile_data()
+{
+    // The Exec key as written in the entry; "@" stands for the file.
+    QTest::addColumn<QString>("Exec");
+    QTest::addColumn<QStringList>("Words");
+    QTest::newRow("list code") << "vlc --started-from-file %U" << QStringList{"vlc", "--started-from-file", "@"};
+    QTest::newRow("quoted program") << "\"/opt/my player/play\" --full %f" << QStringList{"/opt/my player/play", "--full", "@"};
+    QTest::newRow("code inside a word") << "app --file=%f" << QStringList{"app", "--file=@"};
+    QTest::newRow("no code: the file at the end") << "app" << QStringList{"app", "@"};
+    QTest::newRow("icon and name") << "app %i --title %c %F" << QStringList{"app", "--title", "Player", "@"};
+    QTest::newRow("percent sign") << "printf 100%% %f" << QStringList{"printf", "100%", "@"};
+    QTest::newRow("escaped quote in quotes") << "app \"say \\\\\"hi\\\\\"\" %f" << QStringList{"app", "say \"hi\"", "@"};
+    QTest::newRow("escaped blank") << "my\\sapp %u" << QStringList{"my", "app", "@"};
+    QTest::newRow("quote left open") << "app \"half %f" << QStringList();
+}
+
+void TestShellCommands::ExecLineForAFile()
+{
+    QFETCH(QString, Exec);
+    QFETCH(QStringList, Words);
+    // A file name that looks like an option or a field code stays one word, as it is.
+    const QString File = QStringLiteral("/v/-rf %f \"x\".mp4");
+    QCOMPARE(ExecWords(Exec, File, QStringLiteral("Player")), Words.replaceInStrings(QStringLiteral("@"), File));
 }
 
 QTEST_MAIN(TestShellCommands)

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace rendolia;
@@ -27,9 +28,9 @@ const QString LanguagesDir = QStringLiteral(RENDOLIA_DATA_DIR "Languages/");
 const QStringList Keys = {
     "11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103",
     "12011", "12012", "12013", "12014", "12015", "12050", "12051", "12052", "12060", "12061", "12062",
-    "12070", "12071", "12072", "12073", "12080", "12081", "12082", "12090", "12091", "12100", "12101",
+    "12070", "12071", "12072", "12073", "12080", "12081", "12082", "12090", "12091", "12100", "12101", "12120", "12121",
     "13011", "13012", "13013", "13014", "13015", "13016", "13017", "13030", "13031", "13032", "13033",
-    "13040", "13041", "13042", "13043", "13050", "13051", "13052"};
+    "13040", "13041", "13042", "13043", "13050", "13051", "13052", "13080", "13081", "13082", "13083"};
 
 QStringList ShippedLanguages()
 {
@@ -99,7 +100,7 @@ void TestShippedData::EachFile()
 
     TLanguage Language;
     QVERIFY(Language.LoadFile(Path));
-    QCOMPARE(Keys.size(), 51);
+    QCOMPARE(Keys.size(), 57);
     // No file has a key the English one lacks, nor lacks one it has.
     QCOMPARE(KeysOf(Path), KeysOf(LanguagesDir + QStringLiteral("English.lng")));
     for (const QString &Key : Keys) {
@@ -162,8 +163,9 @@ void CheckMenus(const QList<QAction *> &Items)
 }
 
 // A window: its menu bar's titles and the captions of its own controls answer
-// Alt and a letter together; then each menu on its own.
-void CheckWindow(const QString &Name, QWidget *Window)
+// Alt and a letter together; then each menu on its own. With EveryOne, each label
+// of a box and each push button has a key of its own.
+void CheckWindow(const QString &Name, QWidget *Window, bool EveryOne = false)
 {
     QStringList Captions;
     QList<QAction *> Bar;
@@ -171,11 +173,18 @@ void CheckWindow(const QString &Name, QWidget *Window)
         Bar = Main->menuBar()->actions();
     for (QAction *Title : std::as_const(Bar))
         Captions << Title->text();
-    for (QLabel *Label : Window->findChildren<QLabel *>())
-        if (Label->buddy())
-            Captions << Label->text();
-    for (QAbstractButton *Button : Window->findChildren<QAbstractButton *>())
+    for (QLabel *Label : Window->findChildren<QLabel *>()) {
+        if (!Label->buddy())
+            continue;
+        Captions << Label->text();
+        if (EveryOne)
+            QVERIFY2(!AccessKey(Label->text()).isEmpty(), qPrintable(Name + QStringLiteral(": ") + Label->text()));
+    }
+    for (QAbstractButton *Button : Window->findChildren<QAbstractButton *>()) {
         Captions << Button->text();
+        if (EveryOne && qobject_cast<QPushButton *>(Button))
+            QVERIFY2(!AccessKey(Button->text()).isEmpty(), qPrintable(Name + QStringLiteral(": ") + Button->text()));
+    }
     for (QGroupBox *Box : Window->findChildren<QGroupBox *>())
         Captions << Box->title();
     CheckCaptions(Name, Captions);
@@ -210,7 +219,7 @@ void TestShippedData::AccessKeysDifferWithinAWindow()
     auto Form = test::MakeForm(Folder, Desktop);
     test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), Name)->trigger();
     QCOMPARE(Form->LanguageName(), Name);
-    CheckWindow(QStringLiteral("main window"), Form.get());
+    CheckWindow(QStringLiteral("main window"), Form.get(), true);
 
     // The help window with its buttons named, and the About window.
     THelpForm Help(Form.get(), {});

@@ -145,7 +145,8 @@ void TestStartup::FirstStart()
     QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentIndex(), 0);
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 8);
     QVERIFY(Form->SoundEnabled());
-    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString());
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->placeholderText(), QStringLiteral("Choose a video file to convert"));
     QVERIFY(!Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
     QVERIFY(Find<QLabel>(*Form, "InfoLabel")->text().isEmpty());
     QVERIFY(!Find<QPushButton>(*Form, "StopConvBitBtn")->isEnabled());
@@ -348,7 +349,7 @@ void TestStartup::WrongTypeIsShownAndStartGoesOn()
     QCOMPARE(FDesktop->Errors, QStringList{QStringLiteral("Invalid data type for 'SoundEnabled'")});
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 4);
     QVERIFY(Form->SoundEnabled());
-    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Convert"));
+    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("&Convert"));
 }
 
 void TestStartup::UnreadableLanguageFileIsShown()
@@ -389,7 +390,7 @@ void TestStartup::CommandLineFile()
         Touch(Path);
     auto Form = Start(Path);
     if (!Taken) {
-        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString());
         QVERIFY(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text().isEmpty());
         return;
     }
@@ -409,7 +410,7 @@ void TestStartup::OpenDialog()
     FDesktop->FileToChoose.clear(); // cancelled: nothing changes
     Find<QPushButton>(*Form, "OpenBitBtn")->click();
     QCOMPARE(FDesktop->DialogTitle, QStringLiteral("Choose a video file"));
-    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString());
 
     FDesktop->FileToChoose = Touch(FFolder->File(QStringLiteral("trip.avi")));
     Find<QAction>(*Form, "OpenSourceAction")->trigger();
@@ -417,7 +418,7 @@ void TestStartup::OpenDialog()
     QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("trip.mp4")));
     QVERIFY(!Find<QToolButton>(*Form, "OpenFileBitBtn")->isEnabled());
     QVERIFY(Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled()); // judged against the new output path
-    QCOMPARE(Form->windowTitle(), QStringLiteral("Rendolia  (AVI -> MP4)"));
+    QCOMPARE(Form->windowTitle(), QStringLiteral("Rendolia (AVI -> MP4)"));
 }
 
 void TestStartup::DropRule_data()
@@ -447,7 +448,7 @@ void TestStartup::DropRule()
     QCOMPARE(Enter.isAccepted(), Accepted);
     emit Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->OnDropFile(Path, QPoint(3, 4));
     if (!Accepted) {
-        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("Choose a video file to convert"));
+        QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString());
         QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(), QStringLiteral("/old/output.avi"));
         return;
     }
@@ -595,9 +596,9 @@ void TestStartup::LanguageAtStart()
         FSettings->Set(Stored::InstallLanguage, Install);
     auto Form = Start(QString(), TSystemLocale{SystemLanguage, Country});
     QCOMPARE(Form->LanguageName(), Started);
-    const QHash<QString, QString> Convert = {{"English", "Convert"},
-                                             {"German", "Konvertieren"},
-                                             {"Russian", QString::fromUtf8("Конвертировать")}};
+    const QHash<QString, QString> Convert = {{"English", "&Convert"},
+                                             {"German", "&Konvertieren"},
+                                             {"Russian", QString::fromUtf8("&Конвертировать")}};
     QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), Convert.value(Started));
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(Stored::Language), Stored);
@@ -613,10 +614,10 @@ void TestStartup::PickedLanguageSurvivesARestart_data()
 {
     QTest::addColumn<QString>("Picked");
     QTest::addColumn<QString>("Open");
-    QTest::newRow("German") << "German" << QString::fromUtf8("Öffnen");
-    QTest::newRow("French") << "French" << "Ouvrir";
-    QTest::newRow("Spanish") << "Spanish" << "Abrir";
-    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Відкрити");
+    QTest::newRow("German") << "German" << QString::fromUtf8("&Öffnen");
+    QTest::newRow("French") << "French" << "&Ouvrir";
+    QTest::newRow("Spanish") << "Spanish" << "A&brir";
+    QTest::newRow("Ukrainian") << "Ukrainian" << QString::fromUtf8("Відк&рити");
 }
 
 void TestStartup::PickedLanguageSurvivesARestart()
@@ -647,9 +648,12 @@ void TestStartup::PickingALanguage()
     LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("English"))->trigger();
     Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->setText(QStringLiteral("/typed/but/missing.avi"));
     LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
-    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString::fromUtf8("Выберите видеофайл для конвертирования"));
+    // What was typed stays; the prompt in the empty box follows the language.
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QStringLiteral("/typed/but/missing.avi"));
+    QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->placeholderText(),
+             QString::fromUtf8("Выберите видеофайл для конвертирования"));
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
-    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QString::fromUtf8("Открыть"));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QString::fromUtf8("&Открыть"));
     QCOMPARE(Form->Message(MsgConverted), QString::fromUtf8("Конвертирование завершено"));
     QCOMPARE(Find<QMenu>(*Form, "LanguageMenuItem")->title(), QString::fromUtf8("&Язык"));
     QCOMPARE(FSettings->Value(Stored::Language), QStringLiteral("Russian"));
@@ -670,11 +674,11 @@ void TestStartup::PickingAVanishedLanguage()
     // A file without all its sections is no language to switch to.
     LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("German"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
-    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("Open"));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("&Open"));
     QFile::remove(FFolder->LanguagesDir() + QStringLiteral("Russian.lng"));
     LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
-    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("Open"));
+    QCOMPARE(Find<QPushButton>(*Form, "OpenBitBtn")->text(), QStringLiteral("&Open"));
     QVERIFY(!FSettings->Has(Stored::Language));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
@@ -713,13 +717,13 @@ void TestStartup::UpperCaseExtensionCanBeChosen()
         QCOMPARE(Item->text(), QStringLiteral("Deutsch"));
         Item->trigger();
         QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
-        QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Konvertieren"));
+        QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("&Konvertieren"));
         QCOMPARE(FSettings->Value(Stored::Language), QStringLiteral("Deutsch"));
     }
     // And it comes back as picked.
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("Deutsch"));
-    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("Konvertieren"));
+    QCOMPARE(Find<QPushButton>(*Form, "ConvertBitBtn")->text(), QStringLiteral("&Konvertieren"));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 

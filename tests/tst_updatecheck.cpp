@@ -38,6 +38,7 @@ private slots:
     void DueRule();
     void AutomaticCheckWithTheFirstConversion();
     void ManualCheckWithoutAnswer();
+    void ManualCheckShowsItIsUnderWay();
     void ManualCheckFindsNothingNewer();
     void ManualCheckFindsANewerVersion();
     void CloseWhileTheAnswerIsShown();
@@ -183,6 +184,29 @@ void TestUpdateCheck::ManualCheckWithoutAnswer()
     QVERIFY(!FSettings->Has(Stored::LastCheckDay));
     QVERIFY(FDesktop->Questions.isEmpty());
     QVERIFY(!FForm->AutoCheckDue());
+}
+
+void TestUpdateCheck::ManualCheckShowsItIsUnderWay()
+{
+    FServer->Response = TTestHttpServer::Reply("oops", "text/plain", "500 Internal Server Error");
+    FForm = Start();
+    QAction *Check = Find<QAction>(*FForm, "CheckUpdateAction");
+    QLabel *Status = Find<QLabel>(*FForm, "InfoLabel");
+    Check->trigger();
+    QVERIFY(!Check->isEnabled());
+    QCOMPARE(Status->text(), QStringLiteral("Checking for updates..."));
+    Check->trigger(); // no second check while the first waits
+    QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
+    QVERIFY(Check->isEnabled());
+    QVERIFY(Status->text().isEmpty());
+    QCOMPARE(FServer->Requests.size(), 1);
+
+    // An answer whose version cannot be read ends the wait as well.
+    FServer->Response = Answer("0.x.1.1");
+    Check->trigger();
+    QVERIFY(!Check->isEnabled());
+    QTRY_VERIFY(Check->isEnabled());
+    QVERIFY(Status->text().isEmpty());
 }
 
 void TestUpdateCheck::ManualCheckFindsNothingNewer()

@@ -34,17 +34,17 @@ QLabel *MakeLabel(QWidget *Parent, int Left, int Top)
     return Label;
 }
 
-// A label that looks and acts like a link: blue, underlined, a hand cursor.
+// A label that looks and acts like a link: the palette's link colour, underlined, a
+// hand cursor; a Tab stop that Enter or Space follows, highlighted while it has the focus.
 QLabel *MakeLink(QWidget *Parent, int Top)
 {
     QLabel *Link = MakeLabel(Parent, 10, Top);
     QFont Font = Arial(11);
     Font.setUnderline(true);
     Link->setFont(Font);
-    QPalette Colours = Link->palette();
-    Colours.setColor(QPalette::WindowText, Qt::blue);
-    Link->setPalette(Colours);
+    Link->setForegroundRole(QPalette::Link);
     Link->setCursor(Qt::PointingHandCursor);
+    Link->setFocusPolicy(Qt::StrongFocus);
     return Link;
 }
 
@@ -100,6 +100,11 @@ void TAboutForm::CreateControls()
         {CopyrightLabel, "CopyrightLabel"}, {OkBitBtn, "OkBitBtn"}};
     for (const auto &[Control, Name] : Names)
         Control->setObjectName(QLatin1String(Name));
+
+    // OK first, then the two links.
+    setTabOrder(OkBitBtn, HomePageLabel);
+    setTabOrder(HomePageLabel, EmailLabel);
+    OkBitBtn->setFocus();
 
     connect(OkBitBtn, &QPushButton::clicked, this, &TAboutForm::OkBitBtnClick);
     for (QObject *Watched : {static_cast<QObject *>(OkBitBtn), static_cast<QObject *>(HomePageLabel),
@@ -182,17 +187,34 @@ void TAboutForm::keyPressEvent(QKeyEvent *Event)
 
 bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    const bool Link = Watched == HomePageLabel || Watched == EmailLabel;
+    const auto Follow = [this, Watched] {
+        if (Watched == HomePageLabel)
+            HomePageLabelClick();
+        else
+            EmailLabelClick();
+    };
     if (Watched == OkBitBtn) {
         if (Event->type() == QEvent::FocusIn)
             OkBitBtnEnter();
         else if (Event->type() == QEvent::FocusOut)
             OkBitBtnExit();
-    } else if (Event->type() == QEvent::MouseButtonRelease
+    } else if (Link && Event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
-        if (Watched == HomePageLabel)
-            HomePageLabelClick();
-        else if (Watched == EmailLabel)
-            EmailLabelClick();
+        Follow();
+    } else if (Link && Event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent *>(Event)->key();
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space) {
+            Follow();
+            return true;
+        }
+    } else if (Link && (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {
+        // The focus shown in the palette's selection colours: the link keeps its place and size.
+        auto *Label = static_cast<QLabel *>(Watched);
+        const bool Focused = Event->type() == QEvent::FocusIn;
+        Label->setAutoFillBackground(Focused);
+        Label->setBackgroundRole(Focused ? QPalette::Highlight : QPalette::Window);
+        Label->setForegroundRole(Focused ? QPalette::HighlightedText : QPalette::Link);
     }
     return QDialog::eventFilter(Watched, Event);
 }

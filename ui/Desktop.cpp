@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -56,9 +57,22 @@ bool TDesktop::AskYesNo(QWidget *Parent, const QString &Text)
     return Box.exec() == QMessageBox::Yes;
 }
 
-QStringList TDesktop::ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter)
+bool TDesktop::AskChoice(QWidget *Parent, const QString &Text, const QString &Button)
 {
-    return QFileDialog::getOpenFileNames(Parent, Title, QString(), QtFileFilter(Filter));
+    UseApplicationIcon();
+    QMessageBox Box(QMessageBox::Question, QString::fromUtf8(ApplicationTitle), Text, QMessageBox::Cancel, Parent);
+    Box.setTextFormat(Qt::PlainText);
+    // The caption is shown as it stands: a "&" in a file name is no access key.
+    QPushButton *Choice = Box.addButton(QString(Button).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
+    Box.setDefaultButton(QMessageBox::Cancel);
+    Box.exec();
+    return Box.clickedButton() == Choice;
+}
+
+QStringList TDesktop::ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter,
+                                        const QString &Folder)
+{
+    return QFileDialog::getOpenFileNames(Parent, Title, Folder, QtFileFilter(Filter));
 }
 
 QString TDesktop::ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup)
@@ -72,8 +86,11 @@ QString TDesktop::ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Se
 
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup)
 {
-    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    Dialog.setFileMode(QFileDialog::AnyFile); // the chosen name need not exist
+    if (!Setup.Title.isEmpty())
+        Dialog.setWindowTitle(Setup.Title);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList Filters = QtFileFilter(Setup.Filter).split(QStringLiteral(";;"));
     Dialog.setNameFilters(Filters);
     if (Setup.FilterIndex >= 1 && Setup.FilterIndex <= Filters.size())

@@ -29,6 +29,7 @@ struct TNotice {
 
 // How the output file dialog starts.
 struct TOutputDialogSetup {
+    QString Title;            // the dialog's title; empty for the dialog's own
     QString Folder;           // starting folder; empty for the dialog's default
     QString FileName;         // name part of the output path
     QString Filter;           // "Description|*.a;*.b|..."
@@ -48,8 +49,12 @@ public:
     virtual void ShowInformation(QWidget *Parent, const QString &Text) = 0;
     // A question with Yes and No, Yes the default; true for Yes.
     virtual bool AskYesNo(QWidget *Parent, const QString &Text) = 0;
-    // The chosen files' full paths, one or several, or none when the user cancels.
-    virtual QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter) = 0;
+    // A question answered by one button with the given caption, or Cancel, the default; true for the button.
+    virtual bool AskChoice(QWidget *Parent, const QString &Text, const QString &Button) = 0;
+    // The chosen files' full paths, one or several, or none when the user cancels; the dialog
+    // starts in Folder, or its own default for empty text.
+    virtual QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter,
+                                          const QString &Folder) = 0;
     // Starts playing a wave file and returns at once; nothing when not Enabled.
     virtual void PlaySoundCue(const QString &FileName, bool Enabled) = 0;
 
@@ -62,8 +67,11 @@ public:
     virtual bool OpenUrl(const QUrl &Url) = 0;
     // Starts a program with its arguments, detached; false when it could not be started.
     virtual bool StartProgram(const QString &Program, const QStringList &Arguments) = 0;
-    // Whether the desktop has any application for the file's type.
-    virtual bool HasApplicationFor(const QString &FileName) = 0;
+    // Opens an existing file with the desktop's default application for its type, never
+    // with this program itself: where this program is the default, with the next
+    // application that takes the type. False when no other application takes it or
+    // none could be started.
+    virtual bool OpenFile(const QString &FileName) = 0;
     // Lets the user pick an application for the file (Open With).
     virtual void OpenWith(QWidget *Parent, const QString &FileName) = 0;
     // Shows an existing file selected in the file manager; its folder where that cannot be done.
@@ -90,12 +98,14 @@ public:
     void ShowError(QWidget *Parent, const QString &Text) override;
     void ShowInformation(QWidget *Parent, const QString &Text) override;
     bool AskYesNo(QWidget *Parent, const QString &Text) override;
-    QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter) override;
+    bool AskChoice(QWidget *Parent, const QString &Text, const QString &Button) override;
+    QStringList ChooseSourceFiles(QWidget *Parent, const QString &Title, const QString &Filter,
+                                  const QString &Folder) override;
     void PlaySoundCue(const QString &FileName, bool Enabled) override;
     QString ChooseOutputFile(QWidget *Parent, const TOutputDialogSetup &Setup) override;
     bool OpenUrl(const QUrl &Url) override;
     bool StartProgram(const QString &Program, const QStringList &Arguments) override;
-    bool HasApplicationFor(const QString &FileName) override;
+    bool OpenFile(const QString &FileName) override;
     void OpenWith(QWidget *Parent, const QString &FileName) override;
     void ShowItem(QWidget *Parent, const QString &FileName) override;
     void Notify(QObject *Context, const TNotice &Notice) override;
@@ -113,7 +123,8 @@ private:
 // Parameters, File is a program started with them as its arguments.
 void ShellOpen(IDesktop &Desktop, QWidget *Parent, const QString &File, const QStringList &Parameters = {});
 
-// Prepares the output file dialog: an open dialog whose chosen name need not exist.
+// Prepares the output file dialog: a save dialog that asks nothing about an existing
+// file, which is refused later anyway.
 void SetUpOutputDialog(QFileDialog &Dialog, const TOutputDialogSetup &Setup);
 
 // The message of Open With where the desktop offers no chooser: the template filled

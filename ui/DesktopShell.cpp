@@ -5,6 +5,7 @@
 #include "MimeApps.h"
 #include "Notifications.h"
 #include "PathRules.h"
+#include "Product.h"
 #include "TextCatalogue.h"
 #include "extFunc.h"
 
@@ -73,9 +74,19 @@ bool TDesktop::StartProgram(const QString &Program, const QStringList &Arguments
     return !Program.isEmpty() && QProcess::startDetached(Program, Arguments);
 }
 
-bool TDesktop::HasApplicationFor(const QString &FileName)
+bool TDesktop::OpenFile(const QString &FileName)
 {
-    return rendolia::HasApplicationFor(FileName);
+    QStringList Applications = ApplicationsFor(FileName);
+    const QString Own = QString::fromUtf8(DesktopEntryId);
+    const bool OwnFirst = Applications.value(0) == Own;
+    Applications.removeAll(Own);
+    if (Applications.isEmpty())
+        return false;
+    if (!OwnFirst)
+        return OpenUrl(QUrl::fromLocalFile(FileName));
+    // The opener would start this program again: the next application, as its entry says.
+    const QStringList Command = LaunchCommand(Applications.first(), FileName);
+    return !Command.isEmpty() && QProcess::startDetached(Command.first(), Command.mid(1));
 }
 
 void TDesktop::OpenWith(QWidget *Parent, const QString &FileName)
@@ -159,7 +170,7 @@ void ShellOpen(IDesktop &Desktop, QWidget *Parent, const QString &File, const QS
         return;
     }
     // A type no application takes gets the Open With choice instead of nothing at all.
-    if (!Desktop.HasApplicationFor(Path) || !Desktop.OpenUrl(QUrl::fromLocalFile(Path)))
+    if (!Desktop.OpenFile(Path))
         Desktop.OpenWith(Parent, Path);
 }
 

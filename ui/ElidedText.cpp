@@ -27,8 +27,10 @@ void TElidedLabel::paintEvent(QPaintEvent *Event)
     }
     QPainter Painter(this);
     Painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    Painter.drawText(Room, static_cast<int>(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, Room.width()));
+    // A label for a box shows its access key, as the label itself does.
+    const int Mnemonic = buddy() ? Qt::TextShowMnemonic : 0;
+    Painter.drawText(Room, static_cast<int>(alignment()) | Qt::TextSingleLine | Mnemonic,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, Room.width(), Mnemonic));
 }
 
 QSize TElidedButton::HintFor(const QString &Text) const

@@ -14,8 +14,8 @@ namespace {
 
 class TFileIconEngine final : public QIconEngine {
 public:
-    TFileIconEngine(const QMap<int, QString> &Files, TDisabledLook Look, bool Keep)
-        : FFiles(Files), FLook(Look), FKeep(Keep)
+    TFileIconEngine(const QMap<int, QString> &Files, TDisabledLook Look, bool Keep, const QColor &Tint)
+        : FFiles(Files), FLook(Look), FKeep(Keep), FTint(Tint)
     {
     }
 
@@ -52,7 +52,7 @@ public:
         return Sizes;
     }
 
-    QIconEngine *clone() const override { return new TFileIconEngine(FFiles, FLook, FKeep); }
+    QIconEngine *clone() const override { return new TFileIconEngine(FFiles, FLook, FKeep, FTint); }
     QString key() const override { return QStringLiteral("rendolia-file-icon"); }
     bool isNull() override { return FFiles.isEmpty(); }
 
@@ -74,6 +74,12 @@ private:
         const QSize Fit = Image.size().scaled(Size.boundedTo(Image.size()), Qt::KeepAspectRatio);
         if (Fit != Image.size())
             Image = Image.scaled(Fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (FTint.isValid()) {
+            Image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            QPainter Painter(&Image);
+            Painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            Painter.fillRect(Image.rect(), FTint);
+        }
         return QPixmap::fromImage(std::move(Image));
     }
 
@@ -99,14 +105,15 @@ private:
     const QMap<int, QString> FFiles;
     const TDisabledLook FLook;
     const bool FKeep;
+    const QColor FTint;
     QHash<quint64, QPixmap> FKept;
 };
 
 } // namespace
 
-QIcon FileIcon(const QMap<int, QString> &FilesBySide, TDisabledLook Look, bool KeepPictures)
+QIcon FileIcon(const QMap<int, QString> &FilesBySide, TDisabledLook Look, bool KeepPictures, const QColor &Tint)
 {
-    return QIcon(new TFileIconEngine(FilesBySide, Look, KeepPictures));
+    return QIcon(new TFileIconEngine(FilesBySide, Look, KeepPictures, Tint));
 }
 
 } // namespace rendolia

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QMap>
 #include <QString>
@@ -15,7 +16,9 @@ enum class TDisabledLook {
 // An icon drawn from picture files, one per side in pixels. A file is read only
 // when a size is first asked for, never at creation, so building icons costs the
 // start nothing. KeepPictures holds each picture made for reuse; without it the
-// icon holds no pixels at all between uses.
-QIcon FileIcon(const QMap<int, QString> &FilesBySide, TDisabledLook Look, bool KeepPictures);
+// icon holds no pixels at all between uses. With a valid Tint, each picture's shape
+// is filled with it: a one-colour glyph drawn in the palette's colour.
+QIcon FileIcon(const QMap<int, QString> &FilesBySide, TDisabledLook Look, bool KeepPictures,
+               const QColor &Tint = QColor());
 
 } // namespace rendolia

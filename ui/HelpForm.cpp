@@ -2,11 +2,14 @@
 
 #include "Product.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
@@ -41,6 +44,23 @@ public:
     }
 };
 
+// Screen readers take the help window for a window, as a main window or a dialog.
+QAccessibleInterface *HelpWindowAccessible(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == u"rendolia::THelpForm" && Object && Object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(Object), QAccessible::Window);
+    return nullptr;
+}
+
+void UseWindowRole()
+{
+    static const bool Installed = [] {
+        QAccessible::installFactory(&HelpWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(Installed);
+}
+
 } // namespace
 
 QString HelpPagePath(const TProgramFolder &Folder, const QString &Topic)
@@ -59,7 +79,12 @@ THelpForm::THelpForm(QWidget *Parent, std::function<void(const QUrl &)> OpenExte
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
-    resize(720, 540);
+    UseWindowRole();
+    // At most the screen's free area, whatever the scale.
+    QSize Size(720, 540);
+    if (const QScreen *Screen = Parent ? Parent->screen() : QGuiApplication::primaryScreen())
+        Size = Size.boundedTo(Screen->availableGeometry().size() * 9 / 10);
+    resize(Size);
 
     Browser = new THelpBrowser(this);
     Browser->setOpenLinks(false);

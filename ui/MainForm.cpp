@@ -53,8 +53,8 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     ConnectHandlers();
     setWindowTitle(QString::fromUtf8(ApplicationTitle));
     FormCreate(Options);
-    // The window opens at the first stop of its Tab order.
-    OpenBitBtn->setFocus(Qt::OtherFocusReason);
+    // Started with a file, Enter converts it; else the window opens at the Open button.
+    (ConvertBitBtn->isEnabled() ? ConvertBitBtn : OpenBitBtn)->setFocus(Qt::OtherFocusReason);
 }
 
 TMainForm::~TMainForm()
@@ -89,6 +89,13 @@ void TMainForm::ConnectHandlers()
     Wire(StopConvBitBtn, &QPushButton::clicked, &TMainForm::StopConvBitBtnClick);
     Wire(OpenBitBtn, &QPushButton::clicked, &TMainForm::OpenBitBtnClick);
     Wire(SourceFilenameEdit, &QLineEdit::textChanged, &TMainForm::SourceFilenameEditChange);
+    // A typed source is taken after a short pause in typing.
+    FTypingPause = new QTimer(this);
+    FTypingPause->setSingleShot(true);
+    FTypingPause->setInterval(600);
+    FTypingPause->setObjectName(QStringLiteral("TypingPause"));
+    connect(SourceFilenameEdit, &QLineEdit::textEdited, FTypingPause, qOverload<>(&QTimer::start));
+    connect(FTypingPause, &QTimer::timeout, this, [this] { Guarded([this] { FollowTypedSource(); }); });
     connect(SourceFilenameEdit, &TssDropFileEdit::OnDropFile, this,
             [this](const QString &FileName, const QPoint &DropPoint) {
                 Guarded([&] { SourceFilenameEditDropFile(FileName, DropPoint); });
@@ -113,6 +120,7 @@ void TMainForm::ConnectHandlers()
     Wire(AboutAction, &QAction::triggered, &TMainForm::AboutActionExecute);
     Wire(CheckUpdateAction, &QAction::triggered, &TMainForm::CheckUpdateActionExecute);
     OutVideoFileBEdit->installEventFilter(this);
+    SourceFilenameEdit->installEventFilter(this);
     OpenBitBtn->installEventFilter(this);
     InfoLabel->installEventFilter(this);
 }
@@ -137,13 +145,27 @@ void TMainForm::SoundActionExecute()
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    // A running conversion keeps the window open.
+    // A running conversion keeps the window open until it has ended.
     if (IsConverting()) {
         Event->ignore();
+        Guarded([this] { ConfirmCloseDuringRun(); });
         return;
     }
     Guarded([this] { FormClose(); });
     Event->accept();
+}
+
+bool TMainForm::ConfirmCloseDuringRun()
+{
+    if (FQuitAfterRun)
+        return true;
+    if (!FDesktop->AskYesNo(this, Message(MsgQuitDuringRun)))
+        return false;
+    // The run removes its file; the window closes once it has ended. A run that
+    // ended while the question was open keeps its file.
+    FQuitAfterRun = true;
+    StopConvBitBtnClick();
+    return true;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *Event)
@@ -154,6 +176,13 @@ void TMainForm::keyPressEvent(QKeyEvent *Event)
         return;
     }
     QMainWindow::keyPressEvent(Event);
+}
+
+void TMainForm::changeEvent(QEvent *Event)
+{
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::PaletteChange && ConvertBitBtn)
+        TintGlyphs();
 }
 
 void TMainForm::paintEvent(QPaintEvent *Event)
@@ -168,11 +197,24 @@ void TMainForm::paintEvent(QPaintEvent *Event)
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == OutVideoFileBEdit && Event->type() == QEvent::FocusOut) {
+    const auto LeftBox = [Event] {
+        // Leaving the box, not the window or into a menu.
         const auto Reason = static_cast<QFocusEvent *>(Event)->reason();
-        // Leaving the edit, not the window or into a menu.
-        if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason)
-            Guarded([this] { OutVideoFileBEditExit(); });
+        return Event->type() == QEvent::FocusOut && Reason != Qt::ActiveWindowFocusReason
+               && Reason != Qt::PopupFocusReason;
+    };
+    if (Watched == OutVideoFileBEdit && LeftBox()) {
+        Guarded([this] { OutVideoFileBEditExit(); });
+    } else if (Watched == SourceFilenameEdit && LeftBox()) {
+        Guarded([this] { FollowTypedSource(); });
+    } else if (Watched == SourceFilenameEdit && Event->type() == QEvent::KeyPress) {
+        // Enter takes a typed file; once taken, Enter converts as anywhere else.
+        const int Key = static_cast<QKeyEvent *>(Event)->key();
+        bool Taken = false;
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            Guarded([this, &Taken] { Taken = ListMode() ? JoinTypedSource() : FollowTypedSource(); });
+        if (Taken)
+            return true;
     } else if (Watched == InfoLabel && Event->type() == QEvent::MouseButtonRelease) {
         Guarded([this] { InfoLabelClick(); });
     } else if (Watched == OpenBitBtn && Event->type() == QEvent::EnabledChange) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QToolButton;
 
 namespace rendolia {
@@ -85,6 +87,7 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void paintEvent(QPaintEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
     // Conversion.
@@ -101,9 +104,19 @@ private:
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;
     void EnableOutputControls(bool Enable);
+    // The size box while 3GP holds it at 176x144: what it showed before, given back after.
+    struct THeldSize {
+        int Index = 0;
+        QString Text;
+        bool Typed = false;
+    };
+    QString SizeToStore() const;
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
+    // An output that exists already is never touched: the next free name beside it is
+    // offered instead. The name taken, or empty text.
+    QString OfferFreeName(const QString &Output);
 
     // Texts and languages.
     void ApplyLanguage();
@@ -116,6 +129,13 @@ private:
     void StopConvBitBtnClick();
     void SourceFilenameEditChange();
     void SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint);
+    // The output path made for the source box's file, as after the Open dialog.
+    void FollowSource();
+    // A typed source that names a file the output does not follow yet: the output follows
+    // it. True when it did.
+    bool FollowTypedSource();
+    // With a list shown, a typed file joins it; true when the box named a file.
+    bool JoinTypedSource();
     void OpenBitBtnClick();
     void OutFormatComboBoxChange();
     void OutVideoFileBEditExit();
@@ -144,10 +164,12 @@ private:
     void StartAutoUpdateCheck();
     void CheckUpdateActionExecute();
     void UpdateCheckDone();
+    void UpdateCheckEnded(); // whatever the answer said, before it is shown
     void OfferUpdate();
 
     void CreateControls();
     void CreateMenus();
+    void TintGlyphs();
     void FixSize();
     // The captions of the controls, menus and actions, from one table: the
     // design captions that the window's size is made for, the language's, or none.
@@ -184,6 +206,10 @@ private:
     void Guarded(const std::function<void()> &Handler);
     template <typename Sender, typename Signal>
     void Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)());
+
+    // Closing while a run goes on: asks, and when the user agrees stops the run, after
+    // which the window closes. True when it is to close.
+    bool ConfirmCloseDuringRun();
 
     // IRunnerHost
     int ProgressPosition() const override;
@@ -237,12 +263,15 @@ private:
     QSize FBaseSize;                      // the window's size without the list
     static constexpr int ListSpacing = 6;
     int FTerminationSignal = 0;           // the signal the program quits for
+    bool FQuitAfterRun = false;           // the user chose to quit during the run
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;
     QString FLanguageName;
     bool FSoundEnabled = true;
     QHash<int, QString> FMessages;
     QString FSourceDialogTitle;
+    QString FOutputDialogTitle;
+    QString FSourceFolder; // where the Open dialog was last used
     TProgramFolder FFolder;
     QString FHelpFile;
     QString FHomePageUrl;
@@ -254,6 +283,9 @@ private:
     std::function<QDate()> FToday;
     TSystemLocale FLocale;
     QPointer<THelpForm> FHelpForm; // one at a time
+    std::optional<THeldSize> FHeldSize;
+    QTimer *FTypingPause = nullptr; // a pause in typing the source
+    QString FFollowedSource;        // the source the output path was last made for
 };
 
 } // namespace rendolia

@@ -42,6 +42,7 @@ void TMainForm::ConvertBitBtnClick()
     // box would, so that the run is checked and judged on the name it gets.
     if (QApplication::focusWidget() == OutVideoFileBEdit)
         OutVideoFileBEditExit();
+    FollowTypedSource();
     ConversionRequest Request;
     Request.SourcePath = SourceFilenameEdit->text();
     Request.OutputPath = OutVideoFileBEdit->text();
@@ -52,8 +53,14 @@ void TMainForm::ConvertBitBtnClick()
     auto Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
     // Reserving the output is the existence check: nothing can slip in between.
     if (Run->Reserve() == TOutputReservation::TStatus::Exists) {
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
-        return;
+        Request.OutputPath = OfferFreeName(Request.OutputPath);
+        if (Request.OutputPath.isEmpty())
+            return;
+        Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
+        if (Run->Reserve() == TOutputReservation::TStatus::Exists) { // taken meanwhile
+            FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
+            return;
+        }
     }
     StartAutoUpdateCheck();
 
@@ -76,9 +83,10 @@ void TMainForm::ConvertBitBtnClick()
     FDesktop->ShowTaskbarProgress(-1);
     UpdateCaption();
 
-    if (FTerminationSignal) {
+    if (FTerminationSignal || FQuitAfterRun) {
         // The run ended for a program that quits: its file is gone, and the
         // window closes as a user would close it.
+        FQuitAfterRun = false;
         close();
         return;
     }
@@ -109,6 +117,20 @@ void TMainForm::ConvertBitBtnClick()
     if (!Pending.isEmpty())
         AddSources(Pending);
     FSourceConverted = false;
+}
+
+QString TMainForm::OfferFreeName(const QString &Output)
+{
+    const QString Free = NextFreeName(Output);
+    if (Free.isEmpty()) {
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
+        return QString();
+    }
+    if (!FDesktop->AskChoice(this, FillTemplate(Message(MsgOutputExistsOffer), FileNamePart(Output)),
+                             FillTemplate(Message(MsgSaveAs), FileNamePart(Free))))
+        return QString();
+    OutVideoFileBEdit->setText(Free);
+    return Free;
 }
 
 void TMainForm::ShowProgress(int Percent, int SecondsLeft)
@@ -196,6 +218,7 @@ void TMainForm::ShowInfo(const QString &Text)
         InfoLabel->setFont(Bold);
     }
     InfoLabel->setText(Text);
+    InfoLabel->setAccessibleDescription(Text);
     // The reason of an earlier failure goes with the text it explained.
     FFailureLog.clear();
     InfoLabel->setToolTip(QString());

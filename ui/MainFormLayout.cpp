@@ -45,7 +45,7 @@ const QStringList SizeItems = {QString(),
 // desktop's icon theme first, which costs the start about 10 ms. Disabled, it is
 // faded, as the style's own grey version of a light glyph looks the same as the
 // glyph itself. The style's icon where Qt no longer has such pictures.
-QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
+QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph, const QColor &Tint = QColor())
 {
     struct TPictures {
         QStyle::StandardPixmap Glyph;
@@ -69,7 +69,7 @@ QIcon GlyphIcon(const QStyle *Style, QStyle::StandardPixmap Glyph)
                 return Style->standardIcon(Glyph);
             Files.insert(Side, File);
         }
-        return FileIcon(Files, TDisabledLook::Faded, true);
+        return FileIcon(Files, TDisabledLook::Faded, true, Tint);
     }
     return Style->standardIcon(Glyph);
 }
@@ -86,7 +86,7 @@ QToolButton *MakeSpeedButton(QWidget *Parent, const QIcon &Icon)
 {
     auto *Button = new QToolButton(Parent);
     Button->setIcon(Icon);
-    Button->setFocusPolicy(Qt::NoFocus);
+    Button->setFocusPolicy(Qt::TabFocus);
     return Button;
 }
 
@@ -142,12 +142,11 @@ void TMainForm::CreateControls()
         Flat->setFixedSize(32, 32);
     }
 
-    ConvertBitBtn =
-        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaPlay), QString(), Central), "ConvertBitBtn");
+    ConvertBitBtn = Named(new TElidedButton(QIcon(), QString(), Central), "ConvertBitBtn");
     ConvertBitBtn->setAutoDefault(true);
     ConvertBitBtn->setDefault(true);
-    StopConvBitBtn =
-        Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_MediaStop), QString(), Central), "StopConvBitBtn");
+    StopConvBitBtn = Named(new TElidedButton(QIcon(), QString(), Central), "StopConvBitBtn");
+    TintGlyphs();
     StopConvBitBtn->setAutoDefault(true);
     InfoLabel = Named(new TElidedLabel(Central), "InfoLabel");
     InfoLabel->setAlignment(Qt::AlignCenter);
@@ -216,18 +215,33 @@ void TMainForm::CreateControls()
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
     setTabOrder(OutSizeComboBox, QualityTrackBar);
-    setTabOrder(QualityTrackBar, OutVideoFileBEdit);
-    setTabOrder(OutVideoFileBEdit, ConvertBitBtn);
+    setTabOrder(QualityTrackBar, OpenOutSpeedButton);
+    setTabOrder(OpenOutSpeedButton, OutVideoFileBEdit);
+    setTabOrder(OutVideoFileBEdit, OpenFileBitBtn);
+    setTabOrder(OpenFileBitBtn, OpenFolderBitBtn);
+    setTabOrder(OpenFolderBitBtn, ConvertBitBtn);
     setTabOrder(ConvertBitBtn, StopConvBitBtn);
     setTabOrder(StopConvBitBtn, SourceFilenameEdit);
+}
+
+void TMainForm::TintGlyphs()
+{
+    // One-colour glyphs in the buttons' text colour, light on a dark palette.
+    const QColor Text = palette().color(QPalette::ButtonText);
+    ConvertBitBtn->setIcon(GlyphIcon(style(), QStyle::SP_MediaPlay, Text));
+    StopConvBitBtn->setIcon(GlyphIcon(style(), QStyle::SP_MediaStop, Text));
 }
 
 void TMainForm::CreateMenus()
 {
     N1 = Named(menuBar()->addMenu(QString()), "N1");
     OpenSourceAction = Named(N1->addAction(QString()), "OpenSourceAction");
+    OpenSourceAction->setShortcut(QKeySequence::Open);
     N1->addSeparator();
     ExitAction = Named(N1->addAction(QString()), "ExitAction");
+    // Ctrl+Q where the platform names no key for quitting.
+    const QList<QKeySequence> Quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    ExitAction->setShortcuts(Quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : Quit);
 
     ViewMenuItem = Named(menuBar()->addMenu(QString()), "ViewMenuItem");
     LanguageMenuItem = Named(ViewMenuItem->addMenu(QStringLiteral("Language")), "LanguageMenuItem");

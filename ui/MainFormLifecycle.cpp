@@ -49,7 +49,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
             return;
         // A file named relative to the shell's folder becomes a full path.
         SourceFilenameEdit->setText(Argument.absoluteFilePath());
-        OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+        FollowSource();
     });
     Guarded([this] { DecideAutoCheck(); });
 }
@@ -77,15 +77,21 @@ void TMainForm::RestoreChoices()
     });
     Guarded([this] { QualityTrackBarChange(); });
     Guarded([this] { FSoundEnabled = FSettings->ReadNumber(Stored::SoundEnabled) != 0; });
+    Guarded([this] { FSourceFolder = FSettings->ReadValue(Stored::SourceFolder); });
     SoundAction->setChecked(FSoundEnabled);
 }
 
 void TMainForm::FormClose()
 {
-    FSettings->WriteValues({{Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
-                            {Stored::OutSize.Key(), OutSizeComboBox->currentText()},
-                            {Stored::OutQuality.Key(), QString::number(QualityTrackBar->value())},
-                            {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}});
+    QList<std::pair<QString, QString>> Values{
+        {Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
+        {Stored::OutSize.Key(), SizeToStore()},
+        {Stored::OutQuality.Key(), QString::number(QualityTrackBar->value())},
+        {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}};
+    // A folder only once the Open dialog was used: a close with nothing changed writes nothing.
+    if (!FSourceFolder.isEmpty())
+        Values.append({Stored::SourceFolder.Key(), FSourceFolder});
+    FSettings->WriteValues(Values);
     // An answer that comes after this finds no checker and is dropped.
     FUpdateChecker.reset();
 }

@@ -128,7 +128,8 @@ void TMainForm::ConvertList()
     FBatch.reset();
     FDesktop->ShowTaskbarProgress(-1);
     UpdateCaption();
-    if (FTerminationSignal) {
+    if (FTerminationSignal || FQuitAfterRun) {
+        FQuitAfterRun = false;
         close();
         return;
     }

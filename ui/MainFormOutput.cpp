@@ -31,9 +31,21 @@ void TMainForm::EnableOutputControls(bool Enable)
 {
     OutFormatComboBox->setEnabled(Enable);
     if (OutFormatComboBox->currentText() == u"3GP") {
+        if (!FHeldSize) {
+            const int Index = OutSizeComboBox->currentIndex();
+            const QString Text = OutSizeComboBox->currentText();
+            FHeldSize = THeldSize{Index, Text, Index < 0 || Text != OutSizeComboBox->itemText(Index)};
+        }
         OutSizeComboBox->setCurrentIndex(1);
         OutSizeComboBox->setEnabled(false);
     } else {
+        if (FHeldSize) {
+            // The entry by its place: the first one's text may have changed with the language.
+            OutSizeComboBox->setCurrentIndex(std::max(FHeldSize->Index, 0));
+            if (FHeldSize->Typed)
+                OutSizeComboBox->setEditText(FHeldSize->Text);
+            FHeldSize.reset();
+        }
         OutSizeComboBox->setEnabled(Enable);
     }
     const QString Output = OutVideoFileBEdit->text();
@@ -48,6 +60,13 @@ void TMainForm::EnableOutputControls(bool Enable)
     if (ListMode())
         for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutFileLabel})
             Control->setEnabled(false);
+}
+
+QString TMainForm::SizeToStore() const
+{
+    if (!FHeldSize)
+        return OutSizeComboBox->currentText();
+    return FHeldSize->Typed ? FHeldSize->Text : OutSizeComboBox->itemText(std::max(FHeldSize->Index, 0));
 }
 
 QString TMainForm::Caption() const

@@ -61,6 +61,7 @@ void TMainForm::OpenOutSpeedButtonClick()
 {
     const QString Output = OutVideoFileBEdit->text();
     TOutputDialogSetup Setup;
+    Setup.Title = FOutputDialogTitle;
     Setup.Folder = FolderPart(Output);
     Setup.FileName = Output.isEmpty() ? QString() : FileNamePart(Output);
     Setup.Filter = OutputDialogFilter;

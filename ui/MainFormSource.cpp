@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 
 namespace rendolia {
 
@@ -20,16 +21,48 @@ void TMainForm::SourceFilenameEditChange()
 
 void TMainForm::OpenBitBtnClick()
 {
-    const QStringList Files = FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, SourceDialogFilter);
+    const QStringList Files =
+        FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, SourceDialogFilter, FSourceFolder);
     if (Files.isEmpty())
         return;
+    FSourceFolder = QFileInfo(Files.first()).absolutePath();
     if (Files.size() > 1 || ListMode()) {
         AddSources(Files);
         return;
     }
     SourceFilenameEdit->setText(Files.first());
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    FollowSource();
     SourceFilenameEditChange();
+}
+
+void TMainForm::FollowSource()
+{
+    FTypingPause->stop();
+    FFollowedSource = SourceFilenameEdit->text();
+    OutVideoFileBEdit->setText(MakeOutputFileName(FFollowedSource));
+}
+
+bool TMainForm::FollowTypedSource()
+{
+    FTypingPause->stop();
+    const QString Source = SourceFilenameEdit->text();
+    // An output the user changed since stays while the source does; a list
+    // names each output after its own source.
+    if (ListMode() || Source == FFollowedSource || !QFileInfo(Source).isFile())
+        return false;
+    FollowSource();
+    SourceFilenameEditChange();
+    return true;
+}
+
+bool TMainForm::JoinTypedSource()
+{
+    const QString Source = SourceFilenameEdit->text();
+    if (!QFileInfo(Source).isFile())
+        return false;
+    SourceFilenameEdit->clear();
+    AddSources({Source});
+    return true;
 }
 
 bool TMainForm::SourceDialogOffers(const QString &FileName)
@@ -48,7 +81,7 @@ void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint
         return;
     }
     SourceFilenameEdit->setText(FileName);
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    FollowSource();
 }
 
 } // namespace rendolia

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -137,8 +139,7 @@ void TMainForm::ApplyLanguage()
 
     const auto Form = [this](const char *Key) { return FLanguage->GetText(MainFormSection, QLatin1String(Key)); };
     const QString SourcePrompt = Form("12012");
-    if (!QFileInfo(SourceFilenameEdit->text()).isFile())
-        SourceFilenameEdit->setText(SourcePrompt);
+    SourceFilenameEdit->setPlaceholderText(SourcePrompt);
     SetHint(SourceFilenameEdit, SourcePrompt);
     FSourceDialogTitle = Form("12013");
     SetHint(OpenBitBtn, Form("12015"));
@@ -155,6 +156,7 @@ void TMainForm::ApplyLanguage()
         OutSizeComboBox->setEditText(SizeText);
     SetHint(OutVideoFileBEdit, Form("12081"));
     SetHint(OpenOutSpeedButton, Form("12082"));
+    FOutputDialogTitle = Form("12082");
     SetHint(OpenFileBitBtn, Form("12090"));
     SetHint(OpenFolderBitBtn, Form("12091"));
     // Buttons without a caption are announced by their hint.
@@ -168,6 +170,9 @@ void TMainForm::ApplyLanguage()
     }
     FDesktop->SetNoApplicationText(Message(MsgNoApplication));
     ApplyListTexts();
+    // Screen readers name the status line and the bar; the line's text is its description.
+    InfoLabel->setAccessibleName(Message(MsgStatusName));
+    ProgressBar->setAccessibleName(Message(MsgProgressName));
 }
 
 void TMainForm::QualityTrackBarChange()

@@ -7,7 +7,9 @@
 #include "Product.h"
 #include "UpdateSchedule.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace rendolia {
 
@@ -32,17 +34,30 @@ void TMainForm::DecideAutoCheck()
 
 void TMainForm::StartAutoUpdateCheck()
 {
-    if (!FAutoCheckDue || !FUpdateChecker)
+    if (!FAutoCheckDue || !FUpdateChecker || !CheckUpdateAction->isEnabled())
         return;
     FAutoCheckDue = false;
-    FUpdateChecker->Check();
+    CheckUpdateAction->setEnabled(false);
+    FUpdateChecker->Check({}, [this] { UpdateCheckEnded(); });
 }
 
 void TMainForm::CheckUpdateActionExecute()
 {
+    // One check at a time: the menu item comes back with the answer.
+    if (!FUpdateChecker || !CheckUpdateAction->isEnabled())
+        return;
     FAutoCheckDue = false;
-    if (FUpdateChecker)
-        FUpdateChecker->Check([this] { Guarded([this] { UpdateCheckDone(); }); });
+    CheckUpdateAction->setEnabled(false);
+    if (!IsConverting())
+        ShowInfo(Message(MsgCheckingUpdates));
+    FUpdateChecker->Check([this] { Guarded([this] { UpdateCheckDone(); }); }, [this] { UpdateCheckEnded(); });
+}
+
+void TMainForm::UpdateCheckEnded()
+{
+    CheckUpdateAction->setEnabled(true);
+    if (InfoLabel->text() == Message(MsgCheckingUpdates))
+        ShowInfo(QString());
 }
 
 void TMainForm::UpdateCheckDone()

@@ -84,70 +84,182 @@ bool IsUsableEntry(const QString &FileName)
     return !Entry.isEmpty() && Entry.value(QStringLiteral("Hidden")) != u"true";
 }
 
-// A desktop file id "vendor-app.desktop" may also stand as "vendor/app.desktop".
-bool IsInstalled(const QString &Id, const QStringList &AppDirs)
+// The entry's file for an id; "vendor-app.desktop" may also stand as "vendor/app.desktop".
+QString EntryFile(const QString &Id, const QStringList &AppDirs)
 {
     for (const QString &Dir : AppDirs) {
         if (QFileInfo(Dir + u'/' + Id).isFile())
-            return IsUsableEntry(Dir + u'/' + Id);
+            return Dir + u'/' + Id;
         QString Nested = Id;
         if (const qsizetype Dash = Nested.indexOf(u'-'); Dash > 0) {
             Nested[Dash] = u'/';
             if (QFileInfo(Dir + u'/' + Nested).isFile())
-                return IsUsableEntry(Dir + u'/' + Nested);
+                return Dir + u'/' + Nested;
         }
     }
-    return false;
+    return QString();
+}
+
+bool IsInstalled(const QString &Id, const QStringList &AppDirs)
+{
+    const QString File = EntryFile(Id, AppDirs);
+    return !File.isEmpty() && IsUsableEntry(File);
 }
 
 } // namespace
 
-bool HasApplicationFor(const QString &FileName)
+QStringList ApplicationsFor(const QString &FileName)
 {
     const QMimeType Type = QMimeDatabase().mimeTypeForFile(FileName);
     if (!Type.isValid())
-        return false;
+        return {};
     QStringList Types{Type.name()};
     Types += Type.aliases();
     Types += Type.allAncestors();
     const QStringList AppDirs = ApplicationDirs();
 
+    QStringList Found;
     QSet<QString> Removed;
+    QStringList Defaults;
+    QStringList Added;
     for (const QString &List : MimeAppsLists()) {
         const TGroups Groups = ReadGroups(List);
         for (const QString &Name : Types) {
             for (const QString &Id : ListOf(Groups.value(QStringLiteral("Removed Associations")).value(Name)))
                 Removed.insert(Id);
-            const QStringList Named = ListOf(Groups.value(QStringLiteral("Default Applications")).value(Name))
-                                      + ListOf(Groups.value(QStringLiteral("Added Associations")).value(Name));
-            for (const QString &Id : Named)
+            for (const QString &Id : ListOf(Groups.value(QStringLiteral("Default Applications")).value(Name)))
                 if (!Removed.contains(Id) && IsInstalled(Id, AppDirs))
-                    return true;
+                    Defaults << Id;
+            for (const QString &Id : ListOf(Groups.value(QStringLiteral("Added Associations")).value(Name)))
+                if (!Removed.contains(Id) && IsInstalled(Id, AppDirs))
+                    Added << Id;
         }
     }
+    for (const QString &Id : std::as_const(Defaults) + Added)
+        if (!Found.contains(Id))
+            Found << Id;
 
     // Entries that name the type themselves; the first folder holding an id wins.
     QSet<QString> Seen;
     for (const QString &Dir : AppDirs) {
         QDirIterator Entries(Dir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList Claiming;
         while (Entries.hasNext()) {
             const QString Path = Entries.next();
             const QString Id = QDir(Dir).relativeFilePath(Path).replace(u'/', u'-');
             if (Seen.contains(Id))
                 continue;
             Seen.insert(Id);
-            if (Removed.contains(Id))
+            if (Removed.contains(Id) || Found.contains(Id))
                 continue;
             const auto Entry = ReadGroups(Path).value(QStringLiteral("Desktop Entry"));
             if (Entry.value(QStringLiteral("Hidden")) == u"true")
                 continue;
             const QStringList Claimed = ListOf(Entry.value(QStringLiteral("MimeType")));
             for (const QString &Name : Types)
-                if (Claimed.contains(Name))
-                    return true;
+                if (Claimed.contains(Name)) {
+                    Claiming << Id;
+                    break;
+                }
+        }
+        Claiming.sort(); // the folder's order is the file system's
+        Found += Claiming;
+    }
+    return Found;
+}
+
+QStringList LaunchCommand(const QString &DesktopId, const QString &FileName)
+{
+    const QString Path = EntryFile(DesktopId, ApplicationDirs());
+    if (Path.isEmpty())
+        return {};
+    const auto Entry = ReadGroups(Path).value(QStringLiteral("Desktop Entry"));
+    return ExecWords(Entry.value(QStringLiteral("Exec")), FileName, Entry.value(QStringLiteral("Name")));
+}
+
+QStringList ExecWords(const QString &Exec, const QString &FileName, const QString &Name)
+{
+    // The key's own escapes first; those of the quoting stay for the next step.
+    QString Line;
+    for (qsizetype I = 0; I < Exec.size(); ++I) {
+        if (Exec[I] == u'\\' && I + 1 < Exec.size()) {
+            const QChar Next = Exec[I + 1];
+            const QString Plain = QStringLiteral("sntr\\");
+            const QString Meant = QStringLiteral(" \n\t\r\\");
+            if (const qsizetype Known = Plain.indexOf(Next); Known >= 0) {
+                Line += Meant[Known];
+                ++I;
+                continue;
+            }
+        }
+        Line += Exec[I];
+    }
+    struct TWord {
+        QString Text;
+        bool Quoted = false;
+    };
+    QList<TWord> Words;
+    bool InWord = false;
+    for (qsizetype I = 0; I < Line.size(); ++I) {
+        const QChar C = Line[I];
+        if (C == u'"') {
+            if (!InWord)
+                Words.append(TWord{});
+            InWord = true;
+            Words.last().Quoted = true;
+            for (++I; I < Line.size() && Line[I] != u'"'; ++I) {
+                if (Line[I] == u'\\' && I + 1 < Line.size())
+                    ++I;
+                Words.last().Text += Line[I];
+            }
+            if (I >= Line.size())
+                return {}; // no closing quote
+        } else if (C == u' ' || C == u'\t') {
+            InWord = false;
+        } else {
+            if (!InWord)
+                Words.append(TWord{});
+            InWord = true;
+            Words.last().Text += C;
         }
     }
-    return false;
+
+    QStringList Result;
+    bool FileGiven = false;
+    for (const TWord &Word : std::as_const(Words)) {
+        const QString &Text = Word.Text;
+        // A field code on its own stands for whole words.
+        if (!Word.Quoted && (Text == u"%f" || Text == u"%F" || Text == u"%u" || Text == u"%U")) {
+            Result << FileName;
+            FileGiven = true;
+            continue;
+        }
+        if (!Word.Quoted && Text == u"%i")
+            continue; // the icon: none here
+        QString Filled;
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            if (Text[I] != u'%' || I + 1 >= Text.size()) {
+                Filled += Text[I];
+                continue;
+            }
+            const QChar Code = Text[++I];
+            if (Code == u'%')
+                Filled += u'%';
+            else if (Code == u'c')
+                Filled += Name;
+            else if (Code == u'f' || Code == u'u') {
+                Filled += FileName;
+                FileGiven = true;
+            }
+            // Other codes, deprecated or for lists, are dropped.
+        }
+        Result << Filled;
+    }
+    if (Result.isEmpty())
+        return {};
+    if (!FileGiven)
+        Result << FileName;
+    return Result;
 }
 
 } // namespace rendolia

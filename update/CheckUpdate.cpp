@@ -59,10 +59,11 @@ TMyCheckUpdate::~TMyCheckUpdate()
         CurrentChecker = nullptr;
 }
 
-void TMyCheckUpdate::Check(TCheckDoneProc OnDone)
+void TMyCheckUpdate::Check(TCheckDoneProc OnDone, TCheckDoneProc OnEnd)
 {
     FAnswer.clear();
     FOnDone = std::move(OnDone);
+    FOnEnd = std::move(OnEnd);
     auto *Fetch = new THTTPThread(FFetch);
     Fetch->StartGet(FUrl, &TMyCheckUpdate::HTTPDone, FCookie);
     const qsizetype Query = FUrl.indexOf(u'?');
@@ -77,7 +78,10 @@ void TMyCheckUpdate::HTTPDone(const QString &, const QString &Body, const QStrin
         return;
     // A failed fetch shows as an empty answer.
     Checker->FAnswer = Body;
-    if (!Checker->ParseAnswer())
+    const bool Parsed = Checker->ParseAnswer();
+    if (const TCheckDoneProc OnEnd = Checker->FOnEnd)
+        OnEnd();
+    if (!Parsed)
         return;
     // The completion runs from a copy: what it does (a box, and a close of the
     // window meanwhile) may free the checker, and with it its own completion.

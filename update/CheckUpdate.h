@@ -31,8 +31,9 @@ public:
     TMyCheckUpdate &operator=(const TMyCheckUpdate &) = delete;
 
     // Starts one check and returns at once. Only the first check of a checker
-    // sends the URL's query.
-    void Check(TCheckDoneProc OnDone = {});
+    // sends the URL's query. OnEnd runs when the answer is in, whatever it says,
+    // before OnDone; it must not free the checker.
+    void Check(TCheckDoneProc OnDone = {}, TCheckDoneProc OnEnd = {});
     int Status() const { return FStatus; }
     void ResetStatus() { FStatus = 0; }
     const TNewVersionInfo &Info() const { return FInfo; }
@@ -51,6 +52,7 @@ private:
     QString FCookie;
     QString FAnswer;
     TCheckDoneProc FOnDone;
+    TCheckDoneProc FOnEnd;
     TNewVersionInfo FInfo;
 };
 
