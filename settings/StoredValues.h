@@ -30,6 +30,7 @@ inline constexpr TSetting OutSize{"IOutSize", TSettingReader::Text, 0};
 inline constexpr TSetting OutQuality{"IOutQuality", TSettingReader::Number, 8};
 inline constexpr TSetting SoundEnabled{"SoundEnabled", TSettingReader::Number, 1};
 inline constexpr TSetting SourceFolder{"SourceFolder", TSettingReader::Text, 0}; // where the Open dialog was last used
+inline constexpr TSetting AutoUpdateCheck{"AutoUpdateCheck", TSettingReader::Number, 1};
 inline constexpr TSetting LastCheckDay{"LastFUDate", TSettingReader::Number, 0};
 inline constexpr TSetting CountingEnded{"atinmb", TSettingReader::Text, 0};
 inline constexpr TSetting StartCount{"inmb", TSettingReader::Number, 0};

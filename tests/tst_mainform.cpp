@@ -179,7 +179,7 @@ void TestMainForm::LongTextsKeepTheWindowsSize()
     // Every caption 2000 characters long.
     QByteArray File = "<MainMenu>\n";
     const QByteArray Long = QByteArray("Long caption ").repeated(160).left(2000);
-    for (const char *Key : {"11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103"})
+    for (const char *Key : {"11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103", "11104"})
         File += QByteArray(Key) + '=' + Long + '\n';
     File += "</MainMenu>\n<MainForm>\n";
     for (int Key = 12011; Key <= 12101; ++Key)

@@ -26,7 +26,7 @@ namespace {
 const QString LanguagesDir = QStringLiteral(RENDOLIA_DATA_DIR "Languages/");
 
 const QStringList Keys = {
-    "11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103",
+    "11010", "11050", "11051", "11052", "11100", "11011", "11020", "11110", "11101", "11102", "11103", "11104",
     "12011", "12012", "12013", "12014", "12015", "12050", "12051", "12052", "12060", "12061", "12062",
     "12070", "12071", "12072", "12073", "12080", "12081", "12082", "12090", "12091", "12100", "12101", "12120", "12121",
     "13011", "13012", "13013", "13014", "13015", "13016", "13017", "13030", "13031", "13032", "13033",
@@ -100,7 +100,7 @@ void TestShippedData::EachFile()
 
     TLanguage Language;
     QVERIFY(Language.LoadFile(Path));
-    QCOMPARE(Keys.size(), 57);
+    QCOMPARE(Keys.size(), 58);
     // No file has a key the English one lacks, nor lacks one it has.
     QCOMPARE(KeysOf(Path), KeysOf(LanguagesDir + QStringLiteral("English.lng")));
     for (const QString &Key : Keys) {

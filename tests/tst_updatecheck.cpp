@@ -37,6 +37,7 @@ private slots:
     void DueRule_data();
     void DueRule();
     void AutomaticCheckWithTheFirstConversion();
+    void AutomaticCheckTurnedOff();
     void ManualCheckWithoutAnswer();
     void ManualCheckShowsItIsUnderWay();
     void ManualCheckFindsNothingNewer();
@@ -173,6 +174,43 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
     QCOMPARE(FServer->Requests.size(), 1);
     QCOMPARE(FDesktop->Questions.size(), 1);
+}
+
+void TestUpdateCheck::AutomaticCheckTurnedOff()
+{
+    FServer->Response = Answer("0.1.1.11");
+    FForm = Start();
+    QAction *Automatic = Find<QAction>(*FForm, "AutoCheckAction");
+    QVERIFY(Automatic->isChecked());
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
+    // Turned off before any check: even this start's count stays home.
+    Automatic->trigger();
+    QVERIFY(!FForm->AutoCheckDue());
+    Find<QAction>(*FForm, "CheckUpdateAction")->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 1);
+    FForm.reset();
+    QCOMPARE(FSettings->Value(Stored::AutoUpdateCheck), QStringLiteral("0"));
+
+    // The next start counts nothing, and a conversion asks nothing; the manual check stays.
+    FSettings->Set(Stored::LastCheckDay, QStringLiteral("1"));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    FForm = Start();
+    QVERIFY(!Find<QAction>(*FForm, "AutoCheckAction")->isChecked());
+    QVERIFY(!FForm->AutoCheckDue());
+    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("clip.mp4"))), QByteArray("video"));
+    QAction *Manual = Find<QAction>(*FForm, "CheckUpdateAction");
+    QVERIFY(Manual->isEnabled()); // no check under way
+    Manual->trigger();
+    QTRY_COMPARE(FDesktop->Informations.size(), 2);
+    QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
+
+    // Turned on again, kept for the next start.
+    Find<QAction>(*FForm, "AutoCheckAction")->trigger();
+    FForm.reset();
+    QCOMPARE(FSettings->Value(Stored::AutoUpdateCheck), QStringLiteral("1"));
 }
 
 void TestUpdateCheck::ManualCheckWithoutAnswer()

@@ -110,6 +110,7 @@ void TMainForm::ConnectHandlers()
     Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
+    Wire(AutoCheckAction, &QAction::triggered, &TMainForm::AutoCheckActionExecute);
     Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
     Wire(OpenFileBitBtn, &QToolButton::clicked, &TMainForm::OpenFileBitBtnClick);
     Wire(OpenFolderBitBtn, &QToolButton::clicked, &TMainForm::OpenFolderBitBtnClick);

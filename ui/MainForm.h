@@ -163,6 +163,7 @@ private:
     // manual one from the Help menu, and the offer of a newer version.
     void StartAutoUpdateCheck();
     void CheckUpdateActionExecute();
+    void AutoCheckActionExecute();
     void UpdateCheckDone();
     void UpdateCheckEnded(); // whatever the answer said, before it is shown
     void OfferUpdate();
@@ -248,6 +249,7 @@ private:
     QAction *ContentsAction = nullptr;
     QAction *HomePageAction = nullptr;
     QAction *CheckUpdateAction = nullptr;
+    QAction *AutoCheckAction = nullptr;
     QAction *AboutAction = nullptr;
     QAction *EmailAction = nullptr;
 

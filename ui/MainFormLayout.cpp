@@ -255,6 +255,9 @@ void TMainForm::CreateMenus()
     HomePageAction = Named(N2->addAction(QString()), "HomePageAction");
     N2->addSeparator();
     CheckUpdateAction = Named(N2->addAction(QString()), "CheckUpdateAction");
+    AutoCheckAction = Named(N2->addAction(QString()), "AutoCheckAction");
+    AutoCheckAction->setCheckable(true);
+    AutoCheckAction->setChecked(true);
     N2->addSeparator();
     AboutAction = Named(N2->addAction(QString()), "AboutAction");
 

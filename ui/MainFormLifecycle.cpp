@@ -37,8 +37,8 @@ void TMainForm::FormCreate(const TStartOptions &Options)
         ApplyLanguage();
         SourceFilenameEditChange();
     });
-    Guarded([this] { CreateUpdateChecker(); });
     RestoreChoices();
+    Guarded([this] { CreateUpdateChecker(); });
     Guarded([this, &Options] {
         if (Options.SourceArguments.size() > 1) {
             AddSources(Options.SourceArguments);
@@ -78,6 +78,7 @@ void TMainForm::RestoreChoices()
     Guarded([this] { QualityTrackBarChange(); });
     Guarded([this] { FSoundEnabled = FSettings->ReadNumber(Stored::SoundEnabled) != 0; });
     Guarded([this] { FSourceFolder = FSettings->ReadValue(Stored::SourceFolder); });
+    Guarded([this] { AutoCheckAction->setChecked(FSettings->ReadNumber(Stored::AutoUpdateCheck) != 0); });
     SoundAction->setChecked(FSoundEnabled);
 }
 

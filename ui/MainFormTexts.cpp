@@ -50,6 +50,7 @@ const TCaption Captions[] = {
     {"N2", 11100, "Справка", TRoom::Own},
     {"ContentsAction", 11101, nullptr, TRoom::Own},
     {"CheckUpdateAction", 11102, nullptr, TRoom::Own},
+    {"AutoCheckAction", 11104, nullptr, TRoom::Own},
     {"HomePageAction", 11103, nullptr, TRoom::Own},
     {"AboutAction", 11110, nullptr, TRoom::Own},
     {"SourceFileNameLabel", 12011, "Файл для конвертирования:", TRoom::Own},

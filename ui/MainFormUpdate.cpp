@@ -16,12 +16,15 @@ namespace rendolia {
 void TMainForm::CreateUpdateChecker()
 {
     TStartCount Count;
-    try {
-        Count = CountStart(FSettings->ReadValue(Stored::CountingEnded), FSettings->ReadValue(Stored::StartCount));
-        if (!Count.NewCount.isEmpty())
-            FSettings->WriteValue(Stored::StartCount, Count.NewCount);
-    } catch (...) {
-        // The count is a courtesy to the server: a store that fails costs nothing else.
+    // Without the automatic check the server learns nothing of the starts.
+    if (AutoCheckAction->isChecked()) {
+        try {
+            Count = CountStart(FSettings->ReadValue(Stored::CountingEnded), FSettings->ReadValue(Stored::StartCount));
+            if (!Count.NewCount.isEmpty())
+                FSettings->WriteValue(Stored::StartCount, Count.NewCount);
+        } catch (...) {
+            // The count is a courtesy to the server: a store that fails costs nothing else.
+        }
     }
     FUpdateChecker = std::make_unique<TMyCheckUpdate>(*FFetch, FUpdateUrl + Count.Suffix, QString::fromUtf8(ProgramVersion),
                                                       QString());
@@ -29,7 +32,23 @@ void TMainForm::CreateUpdateChecker()
 
 void TMainForm::DecideAutoCheck()
 {
-    FAutoCheckDue = IsAutoCheckDue(FSettings->ReadValue(Stored::LastCheckDay), DayNumber(FToday()));
+    FAutoCheckDue = AutoCheckAction->isChecked()
+                    && IsAutoCheckDue(FSettings->ReadValue(Stored::LastCheckDay), DayNumber(FToday()));
+}
+
+void TMainForm::AutoCheckActionExecute()
+{
+    // Kept at once: a program that is killed later still obeys the choice.
+    Guarded([this] {
+        FSettings->WriteValue(Stored::AutoUpdateCheck, AutoCheckAction->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    if (AutoCheckAction->isChecked()) {
+        DecideAutoCheck();
+        return;
+    }
+    FAutoCheckDue = false;
+    if (FUpdateChecker)
+        FUpdateChecker->DropQuery();
 }
 
 void TMainForm::StartAutoUpdateCheck()

@@ -66,6 +66,11 @@ void TMyCheckUpdate::Check(TCheckDoneProc OnDone, TCheckDoneProc OnEnd)
     FOnEnd = std::move(OnEnd);
     auto *Fetch = new THTTPThread(FFetch);
     Fetch->StartGet(FUrl, &TMyCheckUpdate::HTTPDone, FCookie);
+    DropQuery();
+}
+
+void TMyCheckUpdate::DropQuery()
+{
     const qsizetype Query = FUrl.indexOf(u'?');
     if (Query >= 0)
         FUrl.truncate(Query);

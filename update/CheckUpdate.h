@@ -34,6 +34,8 @@ public:
     // sends the URL's query. OnEnd runs when the answer is in, whatever it says,
     // before OnDone; it must not free the checker.
     void Check(TCheckDoneProc OnDone = {}, TCheckDoneProc OnEnd = {});
+    // The checks to come send the URL without its query.
+    void DropQuery();
     int Status() const { return FStatus; }
     void ResetStatus() { FStatus = 0; }
     const TNewVersionInfo &Info() const { return FInfo; }
