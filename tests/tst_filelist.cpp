@@ -245,6 +245,14 @@ void TestFileList::TypedFileJoinsTheList()
     QCOMPARE(Source->text(), QString());
     QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
     QVERIFY(FDesktop->Cues.isEmpty()); // Enter took the file and converted nothing
+
+    // Tab reaches the list too.
+    QStringList Stops;
+    for (int Step = 0; Step < 12; ++Step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Stops << QApplication::focusWidget()->objectName();
+    }
+    QVERIFY2(Stops.contains(QStringLiteral("FileListView")), qPrintable(Stops.join(u' ')));
 }
 
 void TestFileList::HandedOverWhileOneFileConverts_data()

@@ -607,7 +607,6 @@ void TestMainForm::KeyboardReachesEveryControl()
     F.show();
     QVERIFY(QTest::qWaitForWindowActive(&F));
     QTRY_COMPARE(QApplication::focusWidget(), Find(F, "ConvertBitBtn"));
-    Leave(Find<TssDropFileEdit>(F, "OutVideoFileBEdit")); // the output row judged on its file
 
     // Tab reaches every control once around.
     QStringList Stops;

@@ -50,6 +50,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
         // A file named relative to the shell's folder becomes a full path.
         SourceFilenameEdit->setText(Argument.absoluteFilePath());
         FollowSource();
+        SourceFilenameEditChange();
     });
     Guarded([this] { DecideAutoCheck(); });
 }
