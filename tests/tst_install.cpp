@@ -267,10 +267,11 @@ void TestInstall::Files()
 void TestInstall::NothingOutsideTheLayout()
 {
     // The desktop's folders hold files named by the application id; the others, files named by the package.
-    const QStringList DesktopPlaces = {QStringLiteral("usr/share/applications/"), QStringLiteral("usr/share/icons/hicolor/"),
-                                       QStringLiteral("usr/share/metainfo/")};
+    const QStringList DesktopPlaces = {QStringLiteral("usr/share/applications/"),
+                                       QStringLiteral("usr/share/icons/hicolor/"), QStringLiteral("usr/share/metainfo/")};
     const QStringList PackagePlaces = {QStringLiteral("usr/bin/rendolia"), QStringLiteral("usr/lib/rendolia/"),
-                                       QStringLiteral("usr/share/man/man1/rendolia."), QStringLiteral("usr/share/doc/rendolia/"),
+                                       QStringLiteral("usr/share/man/man1/rendolia."),
+                                       QStringLiteral("usr/share/doc/rendolia/"),
                                        QStringLiteral("usr/share/lintian/overrides/rendolia")};
     const auto In = [](const QStringList &Places, const QString &File) {
         return std::any_of(Places.begin(), Places.end(), [&File](const QString &Place) { return File.startsWith(Place); });
@@ -554,7 +555,8 @@ void TestInstall::Package()
     QCOMPARE(Made.first(), QStringLiteral("rendolia_%1_%2.deb").arg(Version, Architecture));
 
     // The package checker finds no error and nothing to warn about.
-    const TToolRun Lintian = Run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), Deb});
+    const TToolRun Lintian =
+        Run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), Deb});
     const QStringList Findings = Lintian.Output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
     QVERIFY2(Lintian.ExitCode == 0 && Findings.isEmpty(), qPrintable(Lintian.Output));
 
@@ -572,8 +574,8 @@ void TestInstall::Package()
     QVERIFY(QFileInfo(Unpacked.filePath(QStringLiteral("usr/bin/rendolia"))).isSymLink());
 
     // The changelog's latest entry is this package.
-    const TToolRun Changelog =
-        Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), Unpacked.filePath(QStringLiteral("usr/share/doc/rendolia/changelog.Debian.gz"))});
+    const QString Changes = Unpacked.filePath(QStringLiteral("usr/share/doc/rendolia/changelog.Debian.gz"));
+    const TToolRun Changelog = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), Changes});
     QCOMPARE(Changelog.ExitCode, 0);
     QVERIFY2(Changelog.Output.startsWith(QStringLiteral("rendolia (%1) ").arg(Version)), qPrintable(Changelog.Output));
 }

@@ -462,9 +462,9 @@ void TestShell::CommandLineOfASecondStart_data()
         << false;
     QTest::newRow("help") << QStringList{"--help"} << false << QStringList{} << 0 << Help << "" << true;
     QTest::newRow("help among files") << QStringList{"a.avi", "-h"} << false << QStringList{} << 0 << Help << "" << true;
+    const QString Version = QStringLiteral("Rendolia %1\n").arg(QString::fromUtf8(ProgramVersion));
     QTest::newRow("version") << QStringList{"--version"} << false << QStringList{} << 0
-                             << QRegularExpression::escape(QStringLiteral("Rendolia %1\n").arg(QString::fromUtf8(ProgramVersion)))
-                             << "" << true;
+                             << QRegularExpression::escape(Version) << "" << true;
     QTest::newRow("unknown option") << QStringList{"a.avi", "--bogus"} << false << QStringList{} << 2 << ""
                                     << QStringLiteral("Unknown option 'bogus'\\.\n\n") + Usage << false;
     QTest::newRow("an option written with one dash") << QStringList{"-new-window", "a.avi"} << false << QStringList{} << 2
