@@ -1,6 +1,7 @@
 // The installed program: `cmake --install` into a temporary DESTDIR, the files it
 // puts there, its desktop entry and metainfo, the program started as a desktop
-// starts it, a conversion through the installed front, and the Debian package.
+// starts it, a conversion through the installed front, and the Debian package as the
+// package checker sees it.
 #include "AboutForm.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
@@ -242,6 +243,10 @@ void TestInstall::Files_data()
                                    << QStringLiteral(RENDOLIA_SOURCE_DIR "/dist/") + AppId + ".desktop" << false;
     QTest::newRow("metainfo") << "share/metainfo/" + AppId + ".metainfo.xml" << QString() << false;
     QTest::newRow("manual page") << "share/man/man1/rendolia.1.gz" << QString() << false;
+    QTest::newRow("copyright") << "share/doc/rendolia/copyright" << QString() << false;
+    QTest::newRow("changelog") << "share/doc/rendolia/changelog.Debian.gz" << QString() << false;
+    QTest::newRow("package checker overrides") << "share/lintian/overrides/rendolia"
+                                               << QStringLiteral(RENDOLIA_SOURCE_DIR "/dist/lintian-overrides") << false;
 }
 
 void TestInstall::Files()
@@ -261,17 +266,21 @@ void TestInstall::Files()
 
 void TestInstall::NothingOutsideTheLayout()
 {
-    const QStringList Places = {QStringLiteral("usr/lib/rendolia/"), QStringLiteral("usr/share/applications/"),
-                                QStringLiteral("usr/share/icons/hicolor/"), QStringLiteral("usr/share/metainfo/"),
-                                QStringLiteral("usr/share/man/man1/rendolia.")};
+    // The desktop's folders hold files named by the application id; the others, files named by the package.
+    const QStringList DesktopPlaces = {QStringLiteral("usr/share/applications/"),
+                                       QStringLiteral("usr/share/icons/hicolor/"), QStringLiteral("usr/share/metainfo/")};
+    const QStringList PackagePlaces = {QStringLiteral("usr/bin/rendolia"), QStringLiteral("usr/lib/rendolia/"),
+                                       QStringLiteral("usr/share/man/man1/rendolia."),
+                                       QStringLiteral("usr/share/doc/rendolia/"),
+                                       QStringLiteral("usr/share/lintian/overrides/rendolia")};
+    const auto In = [](const QStringList &Places, const QString &File) {
+        return std::any_of(Places.begin(), Places.end(), [&File](const QString &Place) { return File.startsWith(Place); });
+    };
     const QStringList Files = FilesUnder(FDestDir.path());
     QVERIFY(Files.contains(QStringLiteral("usr/bin/rendolia")));
     for (const QString &File : Files) {
-        const bool InPlace = File == u"usr/bin/rendolia"
-                             || std::any_of(Places.begin(), Places.end(),
-                                            [&File](const QString &Place) { return File.startsWith(Place); });
-        QVERIFY2(InPlace, qPrintable(File));
-        if (File.startsWith(u"usr/share/") && !File.startsWith(u"usr/share/man/"))
+        QVERIFY2(In(DesktopPlaces, File) || In(PackagePlaces, File), qPrintable(File));
+        if (In(DesktopPlaces, File))
             QVERIFY2(QFileInfo(File).fileName().startsWith(AppId), qPrintable(File));
     }
 
@@ -533,13 +542,26 @@ void TestInstall::Package()
                               {QStringLiteral("--config"), QStringLiteral(RENDOLIA_BINARY_DIR "/CPackConfig.cmake"),
                                QStringLiteral("-B"), Out.path()});
     QVERIFY2(Pack.ExitCode == 0, qPrintable(Pack.Output));
+    const QStringList Made = QDir(Out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QVERIFY2(Made.size() == 1, qPrintable(Pack.Output));
+    const QString Deb = Out.filePath(Made.first());
+    const auto Field = [&Deb](const char *Name) {
+        return Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), Deb, QLatin1String(Name)}).Output.trimmed();
+    };
+    // The program's version with the package's own revision, as the name says.
+    const QString Version = Field("Version");
+    QVERIFY2(Version.startsWith(QString::fromUtf8(ProgramVersion) + u'-'), qPrintable(Version));
     const QString Architecture = Run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).Output.trimmed();
-    const QString Deb =
-        Out.filePath(QStringLiteral("rendolia_%1_%2.deb").arg(QString::fromUtf8(ProgramVersion), Architecture));
-    QVERIFY2(QFileInfo(Deb).isFile(), qPrintable(Pack.Output));
+    QCOMPARE(Made.first(), QStringLiteral("rendolia_%1_%2.deb").arg(Version, Architecture));
+
+    // The package checker finds no error and nothing to warn about.
+    const TToolRun Lintian =
+        Run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), Deb});
+    const QStringList Findings = Lintian.Output.split(u'\n').filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+    QVERIFY2(Lintian.ExitCode == 0 && Findings.isEmpty(), qPrintable(Lintian.Output));
 
     // The libraries it links, and the engine it runs.
-    const QString Depends = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), Deb, QStringLiteral("Depends")}).Output;
+    const QString Depends = Field("Depends");
     for (const char *Package :
          {"ffmpeg", "qt6-translations-l10n", "libqt6widgets6", "libqt6multimedia6", "libqt6network6", "libc6"})
         QVERIFY2(Depends.contains(QRegularExpression(QStringLiteral("(^|[ ,])%1( |,|$)").arg(QLatin1String(Package)))),
@@ -550,6 +572,12 @@ void TestInstall::Package()
     QCOMPARE(Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), Deb, Unpacked.path()}).ExitCode, 0);
     QCOMPARE(FilesUnder(Unpacked.path()), FilesUnder(FDestDir.path()));
     QVERIFY(QFileInfo(Unpacked.filePath(QStringLiteral("usr/bin/rendolia"))).isSymLink());
+
+    // The changelog's latest entry is this package.
+    const QString Changes = Unpacked.filePath(QStringLiteral("usr/share/doc/rendolia/changelog.Debian.gz"));
+    const TToolRun Changelog = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), Changes});
+    QCOMPARE(Changelog.ExitCode, 0);
+    QVERIFY2(Changelog.Output.startsWith(QStringLiteral("rendolia (%1) ").arg(Version)), qPrintable(Changelog.Output));
 }
 
 QTEST_MAIN(TestInstall)

@@ -2,6 +2,7 @@
 // registered as the default application in a temporary desktop, and stand-ins for the
 // file manager and the portal on a private session bus.
 #include "DropFileEdit.h"
+#include "Product.h"
 #include "SingleInstance.h"
 #include "WindowFixture.h"
 #include "extFunc.h"
@@ -186,8 +187,8 @@ private slots:
     void EndOfARunIsNotified_data();
     void EndOfARunIsNotified();
     void TaskbarShowsTheProgress();
-    void SecondStartHandsItsFilesOver_data();
-    void SecondStartHandsItsFilesOver();
+    void CommandLineOfASecondStart_data();
+    void CommandLineOfASecondStart();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
@@ -493,39 +494,89 @@ void TestShell::TaskbarShowsTheProgress()
                          SLOT(Update(QString, QVariantMap)));
 }
 
-void TestShell::SecondStartHandsItsFilesOver_data()
+void TestShell::CommandLineOfASecondStart_data()
 {
     QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<bool>("HandsOver"); // to the window of the session
     QTest::addColumn<QStringList>("Handed");
-    QTest::newRow("two files") << QStringList{"a.avi", "b c.mov"} << QStringList{"a.avi", "b c.mov"};
-    QTest::newRow("no file: the window comes to the front") << QStringList{} << QStringList{};
-    QTest::newRow("a missing file is left out") << QStringList{"a.avi", "gone.avi"} << QStringList{"a.avi"};
+    QTest::addColumn<int>("ExitCode");
+    QTest::addColumn<QString>("Output"); // standard output, a pattern of the whole
+    QTest::addColumn<QString>("Errors"); // standard error, likewise; null: not looked at
+    QTest::addColumn<bool>("NoDisplay"); // started where no window can open
+
+    const QString Usage = QStringLiteral(R"(Usage: \S*rendolia \[options\] \[--\] \[file\.\.\.\]\n.+)");
+    const QString Help = Usage + QStringLiteral(R"(-h, --help.+-v, --version.+--new-window.+)");
+    QTest::newRow("two files") << QStringList{"a.avi", "b c.mov"} << true << QStringList{"a.avi", "b c.mov"} << 0
+                               << "" << QString() << false;
+    QTest::newRow("no file: the window comes to the front") << QStringList{} << true << QStringList{} << 0 << ""
+                                                            << QString() << false;
+    QTest::newRow("a missing file is left out") << QStringList{"a.avi", "gone.avi"} << true << QStringList{"a.avi"} << 0
+                                                << "" << QString() << false;
+    QTest::newRow("after --, names like options are files")
+        << QStringList{"--", "--help", "-v.avi"} << true << QStringList{"--help", "-v.avi"} << 0 << "" << QString()
+        << false;
+    QTest::newRow("help") << QStringList{"--help"} << false << QStringList{} << 0 << Help << "" << true;
+    QTest::newRow("help among files") << QStringList{"a.avi", "-h"} << false << QStringList{} << 0 << Help << "" << true;
+    const QString Version = QStringLiteral("Rendolia %1\n").arg(QString::fromUtf8(ProgramVersion));
+    QTest::newRow("version") << QStringList{"--version"} << false << QStringList{} << 0
+                             << QRegularExpression::escape(Version) << "" << true;
+    QTest::newRow("unknown option") << QStringList{"a.avi", "--bogus"} << false << QStringList{} << 2 << ""
+                                    << QStringLiteral("Unknown option 'bogus'\\.\n\n") + Usage << false;
+    QTest::newRow("an option written with one dash") << QStringList{"-new-window", "a.avi"} << false << QStringList{} << 2
+                                                     << "" << QStringLiteral("Unknown options: .+\n\n") + Usage << false;
 }
 
-void TestShell::SecondStartHandsItsFilesOver()
+void TestShell::CommandLineOfASecondStart()
 {
     // This test is the window of the session; the real program is started again.
     QFETCH(QStringList, Arguments);
+    QFETCH(bool, HandsOver);
     QFETCH(QStringList, Handed);
+    QFETCH(int, ExitCode);
+    QFETCH(QString, Output);
+    QFETCH(QString, Errors);
+    QFETCH(bool, NoDisplay);
     TSingleInstance First;
     QVERIFY(First.Claim());
     QList<QStringList> Received;
     connect(&First, &TSingleInstance::FilesHanded, &First, [&](const QStringList &Files) { Received << Files; });
-    FileIn(QStringLiteral("a.avi"));
-    FileIn(QStringLiteral("b c.mov"));
+    for (const char *Name : {"a.avi", "b c.mov", "--help", "-v.avi"})
+        FileIn(QLatin1String(Name));
     QProcess Second;
     Second.setWorkingDirectory(FFiles->path()); // names relative to the shell's folder
+    if (NoDisplay) {
+        // Opening a display here ends the program at once with an error.
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Environment.remove(QStringLiteral("DISPLAY"));
+        Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        Second.setProcessEnvironment(Environment);
+    }
     Second.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), Arguments);
     QVERIFY(Second.waitForStarted());
-    // Waits on the second start's end, which comes once the files are handed over.
+    // Waits on the second start's end, which comes once the files are handed over,
+    // or at once when it only answers.
     QTRY_VERIFY_WITH_TIMEOUT(Second.state() == QProcess::NotRunning, 30000);
+    const QString Printed = QString::fromLocal8Bit(Second.readAllStandardOutput());
+    const QString Complaints = QString::fromLocal8Bit(Second.readAllStandardError());
     QCOMPARE(Second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Second.exitCode(), 0);
-    QCOMPARE(Received.size(), 1);
-    QStringList Expected;
-    for (const QString &Name : Handed)
-        Expected << FFiles->path() + u'/' + Name;
-    QCOMPARE(Received.first(), Expected);
+    QVERIFY2(Second.exitCode() == ExitCode, qPrintable(Complaints));
+    const auto Whole = [](const QString &Pattern) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(Pattern),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    };
+    QVERIFY2(Whole(Output).match(Printed).hasMatch(), qPrintable(Printed));
+    // Where the program starts Qt's windowing, Qt's own warnings may come first.
+    if (!Errors.isNull())
+        QVERIFY2(Whole(QStringLiteral("(.*\n)?") + Errors).match(Complaints).hasMatch(), qPrintable(Complaints));
+
+    QCOMPARE(Received.size(), HandsOver ? 1 : 0);
+    if (HandsOver) {
+        QStringList Expected;
+        for (const QString &Name : Handed)
+            Expected << FFiles->path() + u'/' + Name;
+        QCOMPARE(Received.first(), Expected);
+    }
     QDBusConnection::sessionBus().unregisterService(QStringLiteral("com.rendolia.Rendolia"));
     QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
 }

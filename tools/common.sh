@@ -17,10 +17,23 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# build [folder [cmake options...]]: configure and build; the program folder is <folder>/bin.
-build() {
+# configure [folder [cmake options...]]
+configure() {
     local folder=${1:-$BUILD}
     shift || true
     cmake -S "$ROOT" -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$folder" -j"$(nproc)"
+}
+
+# build [folder [cmake options...]]: configure and build everything, tests and benchmarks
+# too; the program folder is <folder>/bin.
+build() {
+    configure "$@"
+    cmake --build "${1:-$BUILD}" -j"$(nproc)"
+}
+
+# build_program: configure and build only the program folder of build/ (the program, the
+# converter front, the modules and the data files), no tests or benchmarks.
+build_program() {
+    configure "$BUILD"
+    cmake --build "$BUILD" -j"$(nproc)" --target rendolia
 }

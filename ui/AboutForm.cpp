@@ -13,7 +13,7 @@
 namespace rendolia {
 
 const QString TAboutForm::RightsNotice =
-    QStringLiteral("Copyright \u00A9 2009-%1 Ombrix. All rights reserved.").arg(QLatin1String(ReleaseYear));
+    QStringLiteral("Copyright \u00A9 %1 Ombrix. All rights reserved.").arg(QLatin1String(CopyrightYears));
 
 namespace {
 

@@ -51,23 +51,4 @@ void TSingleInstance::Open(const QStringList &Files)
     emit FilesHanded(Existing);
 }
 
-TCommandLineRequest ParseCommandLine(const QStringList &Arguments)
-{
-    TCommandLineRequest Request;
-    bool OptionsEnd = false;
-    for (const QString &Argument : Arguments.mid(1)) {
-        if (!OptionsEnd && Argument == u"--") {
-            OptionsEnd = true;
-        } else if (!OptionsEnd && Argument == u"--new-window") {
-            Request.NewWindow = true;
-        } else {
-            // A file named relative to the shell's folder becomes a full path.
-            const QFileInfo File(Argument);
-            if (File.isFile())
-                Request.Files << File.absoluteFilePath();
-        }
-    }
-    return Request;
-}
-
 } // namespace rendolia

@@ -26,12 +26,4 @@ signals:
     void FilesHanded(const QStringList &Files);
 };
 
-// What the command line asks: the files to convert (full paths, existing
-// files only) and whether a window of its own is wanted.
-struct TCommandLineRequest {
-    QStringList Files;
-    bool NewWindow = false;
-};
-TCommandLineRequest ParseCommandLine(const QStringList &Arguments);
-
 } // namespace rendolia
