@@ -399,9 +399,9 @@ void TestStartup::CommandLineFile()
              MakeOutputFileName(Path, QStringLiteral("MP4"), true));
     QVERIFY(Find<TssDropFileEdit>(*Form, "OutVideoFileBEdit")->text().endsWith(QStringLiteral(".mp4")));
     QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
-    // The output row was judged while the output box was still empty.
+    // The output row is judged on the output's path: no file yet, its folder there.
     QVERIFY(!Find<QToolButton>(*Form, "OpenFileBitBtn")->isEnabled());
-    QVERIFY(!Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled());
+    QVERIFY(Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled());
 }
 
 void TestStartup::OpenDialog()
