@@ -1,8 +1,8 @@
 // A 10-second clip converted to MP4 as the program converts it (output
 // reserved, log written, progress read), through the converter front without
 // and with its reading of the source, and by the engine alone with the same
-// words: the median of each over several rounds, and the ratios to the engine
-// alone. Then the front's own share of a run's start: how much later an
+// words: the median wall and processor time of each over several rounds, and
+// the ratios to the engine alone. Then the front's own share of a run's start: how much later an
 // engine that does nothing starts behind the front than on its own, without
 // the source read, with it (the engine starts while the probe reads), and with
 // the read before the start (an output not reserved, as in a run by hand).
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,16 @@ qint64 Median(std::vector<qint64> Values)
 {
     std::nth_element(Values.begin(), Values.begin() + Values.size() / 2, Values.end());
     return Values[Values.size() / 2];
+}
+
+// The processor time of the waited-for children so far, in milliseconds:
+// Qt waits for the front and the engine, the front for the engine and probe.
+qint64 ChildrenCpuMs()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_CHILDREN, &Usage);
+    return qint64(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1000
+           + (Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1000;
 }
 
 qint64 MonotonicNs()
@@ -168,14 +179,16 @@ int main(int argc, char *argv[])
         front::RewriteArguments(Given, front::DescribeSource(Engine.toStdString(), OwnPath.constData(), Given));
 
     std::printf("load average before: %s\n", LoadAverage().constData());
-    std::vector<qint64> Alone;
-    std::vector<qint64> WithoutRead;
-    std::vector<qint64> WithRead;
+    // Wall and processor time of each kind of run, by round.
+    std::vector<qint64> Alone, WithoutRead, WithRead;
+    std::vector<qint64> AloneCpu, WithoutReadCpu, WithReadCpu;
     for (int Round = 0; Round < Rounds; ++Round) {
         // Each in turn first, so that a change of the machine's load falls on all alike.
         for (int Turn = 0; Turn < 3; ++Turn) {
             qint64 Time = -1;
-            switch ((Round + Turn) % 3) {
+            const qint64 CpuBefore = ChildrenCpuMs();
+            const int Kind = (Round + Turn) % 3;
+            switch (Kind) {
             case 0: {
                 QStringList Arguments{QStringLiteral("-y")};
                 for (const std::string &Word : Rewritten)
@@ -202,18 +215,22 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "a conversion failed\n");
                 return 1;
             }
+            (Kind == 0 ? AloneCpu : Kind == 1 ? WithoutReadCpu : WithReadCpu).push_back(ChildrenCpuMs() - CpuBefore);
         }
     }
     qputenv("PATH", OwnPath);
     qunsetenv(front::EngineVariable);
     const qint64 AloneMs = Median(Alone);
-    std::printf("10-second clip to MP4, median of %d rounds:\n"
-                "  engine alone:                       %6lld ms\n"
-                "  through the program, no source read: %5lld ms  ratio %.3f\n"
-                "  through the program, source read:   %6lld ms  ratio %.3f\n",
-                Rounds, static_cast<long long>(AloneMs), static_cast<long long>(Median(WithoutRead)),
-                double(Median(WithoutRead)) / double(AloneMs), static_cast<long long>(Median(WithRead)),
-                double(Median(WithRead)) / double(AloneMs));
+    const qint64 AloneCpuMs = Median(AloneCpu);
+    const auto Line = [&](const char *Name, const std::vector<qint64> &Wall, const std::vector<qint64> &Cpu) {
+        std::printf("  %-38s %6lld ms  ratio %.3f   processor %6lld ms  ratio %.3f\n", Name,
+                    static_cast<long long>(Median(Wall)), double(Median(Wall)) / double(AloneMs),
+                    static_cast<long long>(Median(Cpu)), double(Median(Cpu)) / double(AloneCpuMs));
+    };
+    std::printf("10-second clip to MP4, median of %d rounds:\n", Rounds);
+    Line("engine alone:", Alone, AloneCpu);
+    Line("through the program, no source read:", WithoutRead, WithoutReadCpu);
+    Line("through the program, source read:", WithRead, WithReadCpu);
 
     // The same words behind an engine that only notes its start; its probe is the real one.
     const QString Idle = QStringLiteral(ENGINE_STAMP);
