@@ -236,7 +236,8 @@ int main(int argc, char *argv[])
     const QString Idle = QStringLiteral(ENGINE_STAMP);
     const QString IdleBare = Folder(QStringLiteral("idle-bare"));
     const QString IdleRead = Folder(QStringLiteral("idle-read"));
-    if (!QFile::link(Idle, IdleBare + QStringLiteral("/ffmpeg")) || !QFile::link(Idle, IdleRead + QStringLiteral("/ffmpeg"))
+    if (!QFile::link(Idle, IdleBare + QStringLiteral("/ffmpeg"))
+        || !QFile::link(Idle, IdleRead + QStringLiteral("/ffmpeg"))
         || !QFile::link(Probe, IdleRead + QStringLiteral("/ffprobe"))) {
         std::fprintf(stderr, "cannot set up the idle engine\n");
         return 1;

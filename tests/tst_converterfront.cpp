@@ -668,8 +668,10 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
     // Its own child works on until both are ended.
     const QByteArray Works = "\"$sleeper\" 60 & echo $! > child; wait";
 
-    QTest::newRow("usual source: the engine started is kept") << "mpg" << Mpg << Usual << Ends << QStringList() << false;
-    QTest::newRow("its child keeps its messages open") << "mpg" << Mpg << Usual << LeavesAChild << QStringList() << false;
+    QTest::newRow("usual source: the engine started is kept")
+        << "mpg" << Mpg << Usual << Ends << QStringList() << false;
+    QTest::newRow("its child keeps its messages open")
+        << "mpg" << Mpg << Usual << LeavesAChild << QStringList() << false;
     QTest::newRow("probe fails where the usual words hold") << "mpg" << Mpg << QByteArray() << Ends << QStringList()
                                                             << false;
     QTest::newRow("interlaced 15 fps at 8 kHz: started again")
@@ -735,7 +737,8 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead()
     QVERIFY2(QFile::exists(Work.filePath(QStringLiteral("overlapped"))), "the engine waited for the probe");
     QCOMPARE(Process.exitCode(), Again ? 5 : 7);
     // Only the messages of the engine that counts reach the log.
-    QCOMPARE(Process.readAllStandardError(), Again ? QByteArray("message of run 2\n") : QByteArray("message of run 1\n"));
+    QCOMPARE(Process.readAllStandardError(),
+             Again ? QByteArray("message of run 2\n") : QByteArray("message of run 1\n"));
     const auto Run = [&Work](int Number) {
         return QString::fromUtf8(test::FileBytes(Work.filePath(QStringLiteral("run%1").arg(Number))))
             .split(u'\n', Qt::SkipEmptyParts);
@@ -973,8 +976,8 @@ void TestConverterFront::EndRequestEndsTheWholeRun()
         const QString Output = Work.filePath(QStringLiteral("out.mpg"));
         QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
         Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Reservation.Identity());
-        Arguments = MakeCommandLine({test::Touch(Work.filePath(QStringLiteral("clip.avi"))), Output, "", true, 8, Front})
-                        .Arguments;
+        const QString Source = test::Touch(Work.filePath(QStringLiteral("clip.avi")));
+        Arguments = MakeCommandLine({Source, Output, "", true, 8, Front}).Arguments;
     }
     QProcess Process;
     Process.setProcessEnvironment(Environment);
