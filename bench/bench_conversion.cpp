@@ -2,10 +2,12 @@
 // reserved, log written, progress read), through the converter front without
 // and with its reading of the source, and by the engine alone with the same
 // words: the median wall and processor time of each over several rounds, and
-// the ratios to the engine alone. Then the front's own share of a run's start: how much later an
-// engine that does nothing starts behind the front than on its own, without
-// the source read, with it (the engine starts while the probe reads), and with
-// the read before the start (an output not reserved, as in a run by hand).
+// the ratios to the engine alone. Then the front's own share of a run's
+// start: how much later an engine that does nothing starts behind the front
+// than on its own, without the source read, with it (the engine starts while
+// the probe reads), with the read before the start (an output not reserved,
+// as in a run by hand), and for a source whose words differ from the
+// likeliest source's (the engine that counts is the second one).
 // Usage: bench_conversion [rounds]
 #include "CacheFolder.h"
 #include "CommandLine.h"
@@ -246,33 +248,44 @@ int main(int argc, char *argv[])
     const QString Front = Request.ConverterPath;
     // Held until the next round, so that the file stays reserved while the front runs.
     std::unique_ptr<TOutputReservation> Reservation;
-    const auto Behind = [&](const QString &Folder, bool Reserved) {
-        return [&, Folder, Reserved](int Round, QProcessEnvironment &Environment) {
+    const auto Behind = [&](const QString &Folder, bool Reserved, const QString &Source, const QString &Extension) {
+        return [&, Folder, Reserved, Source, Extension](int Round, QProcessEnvironment &Environment) {
             Environment.insert(QString::fromLatin1(front::EngineVariable), Folder + QStringLiteral("/ffmpeg"));
             Environment.insert(QStringLiteral("PATH"), Folder);
-            Request.OutputPath = Dir.filePath(QStringLiteral("start-%1-%2-%3.mp4")
+            Request.SourcePath = Source;
+            Request.OutputPath = Dir.filePath(QStringLiteral("start-%1-%2-%3.%4")
                                                   .arg(QFileInfo(Folder).fileName())
                                                   .arg(Reserved)
-                                                  .arg(Round));
+                                                  .arg(Round)
+                                                  .arg(Extension));
             Reservation = std::make_unique<TOutputReservation>();
             if (Reserved && Reservation->Reserve(Request.OutputPath) == TOutputReservation::TStatus::Reserved)
                 Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Reservation->Identity());
             return MakeCommandLine(Request).Arguments;
         };
     };
+    // A clip without sound into AVI: its words differ from the likeliest source's.
+    const QString Silent = Dir.filePath(QStringLiteral("silent.avi"));
+    Make.start(Engine, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=640x480:rate=25", "-c:v",
+                        "mpeg4", Silent});
+    const bool Made = Make.waitForFinished(-1) && Make.exitCode() == 0;
+    const QString Mp4 = QStringLiteral("mp4");
     const qint64 Direct = StartDelay(Idle, Stamp, [](int, QProcessEnvironment &) { return QStringList(); });
-    const qint64 Plain = StartDelay(Front, Stamp, Behind(IdleBare, true));
-    const qint64 Early = StartDelay(Front, Stamp, Behind(IdleRead, true));
-    const qint64 First = StartDelay(Front, Stamp, Behind(IdleRead, false));
-    if (Direct < 0 || Plain < 0 || Early < 0 || First < 0) {
+    const qint64 Plain = StartDelay(Front, Stamp, Behind(IdleBare, true, Clip, Mp4));
+    const qint64 Early = StartDelay(Front, Stamp, Behind(IdleRead, true, Clip, Mp4));
+    const qint64 First = StartDelay(Front, Stamp, Behind(IdleRead, false, Clip, Mp4));
+    const qint64 Again = StartDelay(Front, Stamp, Behind(IdleRead, true, Silent, QStringLiteral("avi")));
+    if (!Made || Direct < 0 || Plain < 0 || Early < 0 || First < 0 || Again < 0) {
         std::fprintf(stderr, "the idle engine did not start\n");
         return 1;
     }
     std::printf("the front's added start time, median of %d:\n"
                 "  no source read:                      %6.1f ms\n"
                 "  source read while the engine starts: %6.1f ms\n"
-                "  source read before the start:        %6.1f ms (an output not reserved)\n",
-                StartRounds, double(Plain - Direct) / 1e6, double(Early - Direct) / 1e6, double(First - Direct) / 1e6);
+                "  source read before the start:        %6.1f ms (an output not reserved)\n"
+                "  source read, then started again:     %6.1f ms (a source that needs other words)\n",
+                StartRounds, double(Plain - Direct) / 1e6, double(Early - Direct) / 1e6, double(First - Direct) / 1e6,
+                double(Again - Direct) / 1e6);
     std::printf("load average after: %s\n", LoadAverage().constData());
     return 0;
 }
