@@ -408,4 +408,18 @@ std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Argu
     return Arguments[1];
 }
 
+TSourceDescription LikelySource()
+{
+    TSourceDescription Source;
+    Source.HasVideo = Source.HasAudio = true;
+    Source.Width = 1920;
+    Source.Height = 1080;
+    Source.RateNum = 30000;
+    Source.RateDen = 1001;
+    Source.FieldOrder = "progressive";
+    Source.Transfer = Source.Primaries = Source.Matrix = "bt709";
+    Source.SampleRate = 48000;
+    return Source;
+}
+
 } // namespace rendolia::front

@@ -30,4 +30,9 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
 // rewrite; nothing otherwise.
 std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Arguments);
 
+// The source most lines are for: a progressive picture of ordinary colour,
+// size and rate, with sound at 48 kHz and no cover. The engine starts with
+// its rewrite while the real source is read.
+TSourceDescription LikelySource();
+
 } // namespace rendolia::front

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <tuple>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +153,20 @@ std::string FieldOf(const std::map<std::string, std::string> &Fields, const char
     return Found == Fields.end() ? std::string() : Found->second;
 }
 
+// The line's source and the probe that is to read it, as WillDescribeSource tells.
+std::optional<std::pair<std::string, std::string>> SourceAndProbe(const std::string &Engine, const char *SearchPath,
+                                                                  const std::vector<std::string> &Arguments)
+{
+    const std::optional<std::string> Source = SourceToDescribe(Arguments);
+    struct stat Info {};
+    if (!Source || stat(Source->c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+        return std::nullopt;
+    std::string Probe = FindProbe(Engine, SearchPath);
+    if (Probe.empty())
+        return std::nullopt;
+    return std::make_pair(*Source, std::move(Probe));
+}
+
 } // namespace
 
 std::vector<std::string> ProbeArguments(const std::string &Source)
@@ -218,16 +233,20 @@ bool ListsToneMapFilters(const std::string &Listing)
     return Scale && ToneMap;
 }
 
+bool WillDescribeSource(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments)
+{
+    return SourceAndProbe(Engine, SearchPath, Arguments).has_value();
+}
+
 std::optional<TSourceDescription> DescribeSource(const std::string &Engine, const char *SearchPath,
                                                  const std::vector<std::string> &Arguments,
                                                  std::chrono::milliseconds TimeLimit)
 {
-    const std::optional<std::string> Path = SourceToDescribe(Arguments);
-    const std::string Probe = Path ? FindProbe(Engine, SearchPath) : std::string();
-    if (Probe.empty())
+    const auto Read = SourceAndProbe(Engine, SearchPath, Arguments);
+    if (!Read)
         return std::nullopt;
     const TClock::time_point Deadline = TClock::now() + TimeLimit;
-    const std::optional<std::string> Listing = RunForOutput(Probe, ProbeArguments(*Path), Deadline);
+    const std::optional<std::string> Listing = RunForOutput(Read->second, ProbeArguments(Read->first), Deadline);
     std::optional<TSourceDescription> Source = Listing ? ParseProbeListing(*Listing) : std::nullopt;
     if (!Source)
         return std::nullopt;

@@ -12,10 +12,15 @@ namespace rendolia::front {
 // How long the reading of a source may take before the run goes on without it.
 inline constexpr std::chrono::milliseconds ProbeTimeLimit{10000};
 
+// Whether DescribeSource runs the probe for the line: some rewrite could
+// depend on the source, the source is a regular file (a pipe or a device
+// would give the probe what the engine is to read), and a probe is found.
+bool WillDescribeSource(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments);
+
 // The source of the line (the converter's arguments) described by the
-// engine's own probe, once and without a shell; only when some rewrite of the
-// line could depend on it. Nothing when the probe is missing, fails, or takes
-// longer than the limit: the line is then rewritten as for any source.
+// engine's own probe, once and without a shell; only where WillDescribeSource
+// says so. Nothing when the probe fails or takes longer than the limit: the
+// line is then rewritten as for any source.
 std::optional<TSourceDescription> DescribeSource(const std::string &Engine, const char *SearchPath,
                                                  const std::vector<std::string> &Arguments,
                                                  std::chrono::milliseconds TimeLimit = ProbeTimeLimit);

@@ -3,7 +3,11 @@
 // child and stays as the run's supervisor: when the program dies, or any
 // signal asks the run to end, the whole run ends, also the children of an
 // engine that is a wrapper. The engine's exit status passes through unchanged.
+// Where a rewrite depends on the source, the engine starts at once with the
+// words for the likeliest source while the engine's probe reads the real one,
+// and starts again only when that source needs other words.
 #include "EngineLookup.h"
+#include "EngineRun.h"
 #include "FrontArgs.h"
 #include "Reservation.h"
 #include "SourceProbe.h"
@@ -22,9 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using namespace rendolia::front;
 
-volatile sig_atomic_t Engine = 0;
+namespace {
 
 std::string SelfPath(const char *Argv0)
 {
@@ -37,21 +41,24 @@ std::string SelfPath(const char *Argv0)
 
 // The program died or the run is asked to end: everything of the run goes.
 // The program starts the front as the leader of a group of its own, and the
-// engine and its children stay in it.
+// engine, its children and the probe stay in it.
 void EndRun(int)
 {
     if (getpgrp() == getpid())
         kill(0, SIGKILL);
-    else if (Engine > 0)
-        kill(Engine, SIGKILL); // started by hand: the caller's group is not ours
+    else if (RunningEngine > 0)
+        kill(RunningEngine, SIGKILL); // started by hand: the caller's group is not ours
     _exit(128 + SIGKILL);
 }
 
 const int EndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1};
 
 // Passes the engine's end on as the front's own.
-int PassOn(int Status)
+int PassOn(const std::optional<int> &Ended)
 {
+    if (!Ended)
+        return 126;
+    const int Status = *Ended;
     if (WIFEXITED(Status))
         return WEXITSTATUS(Status);
     const int Signal = WTERMSIG(Status);
@@ -66,14 +73,21 @@ int PassOn(int Status)
     return 128 + Signal;
 }
 
+int Run(const std::string &Engine, const std::vector<std::string> &Words)
+{
+    const pid_t Child = StartEngine(Engine, Words);
+    if (Child < 0) {
+        std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", Engine.c_str(),
+                     std::strerror(errno));
+        return 126;
+    }
+    return PassOn(WaitForEnd(Child));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    sigset_t Ends;
-    sigemptyset(&Ends);
-    for (int Signal : EndSignals)
-        sigaddset(&Ends, Signal);
     struct sigaction Action {};
     Action.sa_handler = EndRun;
     sigfillset(&Action.sa_mask);
@@ -86,60 +100,46 @@ int main(int argc, char *argv[])
     if (getppid() != Parent)
         return 1;
 
-    if (std::getenv(rendolia::front::FrontVariable)) {
+    if (std::getenv(FrontVariable)) {
         std::fprintf(stderr, "ffmpeg: the conversion engine found is another converter front (name the engine in %s)\n",
-                     rendolia::front::EngineVariable);
+                     EngineVariable);
         return 126;
     }
-    const std::string EnginePath = rendolia::front::FindEngine(std::getenv(rendolia::front::EngineVariable),
-                                                               std::getenv("PATH"), SelfPath(argv[0]));
+    const char *PathVariable = std::getenv("PATH");
+    const std::string SearchPath = PathVariable ? PathVariable : "";
+    const char *Search = PathVariable ? SearchPath.c_str() : nullptr;
+    const std::string EnginePath = FindEngine(std::getenv(EngineVariable), Search, SelfPath(argv[0]));
     if (EnginePath.empty()) {
         std::fprintf(stderr, "ffmpeg: no conversion engine found (install ffmpeg, or name it in %s)\n",
-                     rendolia::front::EngineVariable);
+                     EngineVariable);
         return 127;
     }
 
     const std::vector<std::string> Given(argv + 1, argv + argc);
-    const std::vector<std::string> Arguments = rendolia::front::RewriteArguments(
-        Given, rendolia::front::DescribeSource(EnginePath, std::getenv("PATH"), Given));
-    std::vector<char *> Exec;
-    Exec.reserve(Arguments.size() + 3);
-    Exec.push_back(const_cast<char *>(EnginePath.c_str()));
-    Exec.push_back(const_cast<char *>(
-        rendolia::front::OverwriteOption(Arguments, std::getenv(rendolia::front::ReservedOutputVariable))));
-    for (const std::string &Word : Arguments)
-        Exec.push_back(const_cast<char *>(Word.c_str()));
-    Exec.push_back(nullptr);
+    // Decided once, on the output as the program left it: an engine started
+    // early may already have written into it.
+    const std::string Overwrite = OverwriteOption(Given, std::getenv(ReservedOutputVariable));
+    setenv(FrontVariable, "1", 1);
+    unsetenv(ReservedOutputVariable);
+    const auto Line = [&Overwrite](const std::vector<std::string> &Arguments) {
+        std::vector<std::string> Words{Overwrite};
+        Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+        return Words;
+    };
 
-    setenv(rendolia::front::FrontVariable, "1", 1);
-    unsetenv(rendolia::front::ReservedOutputVariable);
-    const pid_t Front = getpid();
-    // Held while the engine starts, so that the end of the run knows it.
-    sigprocmask(SIG_BLOCK, &Ends, nullptr);
-    const pid_t Child = fork();
-    if (Child < 0) {
-        std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", EnginePath.c_str(),
-                     std::strerror(errno));
-        return 126;
+    // Only into the output reserved for the run may an engine write that
+    // might start again.
+    if (Overwrite == "-y" && WillDescribeSource(EnginePath, Search, Given) && TEarlyEngine::Possible()) {
+        const std::vector<std::string> Guess = RewriteArguments(Given, LikelySource());
+        TEarlyEngine Early;
+        if (Early.Start(EnginePath, Line(Guess))) {
+            const std::vector<std::string> Arguments =
+                RewriteArguments(Given, DescribeSource(EnginePath, Search, Given));
+            if (Arguments == Guess)
+                return PassOn(Early.Keep());
+            Early.Drop();
+            return Run(EnginePath, Line(Arguments));
+        }
     }
-    if (Child == 0) {
-        // The engine ends with the front, whatever ends the front.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != Front)
-            _exit(127);
-        for (int Signal : EndSignals)
-            std::signal(Signal, SIG_DFL);
-        sigprocmask(SIG_UNBLOCK, &Ends, nullptr);
-        execv(EnginePath.c_str(), Exec.data());
-        std::fprintf(stderr, "ffmpeg: cannot start the conversion engine %s: %s\n", EnginePath.c_str(),
-                     std::strerror(errno));
-        _exit(126);
-    }
-    Engine = Child;
-    sigprocmask(SIG_UNBLOCK, &Ends, nullptr);
-    int Status = 0;
-    while (waitpid(Child, &Status, 0) < 0)
-        if (errno != EINTR)
-            return 126;
-    return PassOn(Status);
+    return Run(EnginePath, Line(RewriteArguments(Given, DescribeSource(EnginePath, Search, Given))));
 }

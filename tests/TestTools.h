@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +80,15 @@ inline QStringList StreamKinds(const QString &Path)
         Kind = Kind.trimmed();
     Kinds.sort();
     return Kinds;
+}
+
+// A "sleep" whose command line carries a name of its own, to find it by: a
+// link named Marker in Dir.
+inline QString MarkedSleep(const QTemporaryDir &Dir, const QString &Marker)
+{
+    const QString Path = Dir.filePath(Marker);
+    QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), Path);
+    return Path;
 }
 
 // Whether a process other than this one, and not a zombie, runs with Text

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace rendolia;
@@ -107,7 +108,11 @@ private slots:
     void DescribeRealSource();
     void ProbeThatFailsOrHangs_data();
     void ProbeThatFailsOrHangs();
+    void SourceReadOnlyFromAFile_data();
+    void SourceReadOnlyFromAFile();
     void FrontPassesTheSourceOn();
+    void EngineStartsWhileTheSourceIsRead_data();
+    void EngineStartsWhileTheSourceIsRead();
     void EngineLookup();
     void NoEngineFromTheCurrentFolder_data();
     void NoEngineFromTheCurrentFolder();
@@ -554,14 +559,51 @@ void TestConverterFront::ProbeThatFailsOrHangs()
                                                 "echo $$ > '" + Pid.toUtf8() + "'\n" + Probe);
     if (Probe.isEmpty())
         QVERIFY(QFile::setPermissions(ProbePath, QFile::ReadOwner)); // found, but not executable
-    const std::vector<std::string> Line = Words({"-i", "a.avi", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"});
+    const QString File = test::Touch(Work.filePath(QStringLiteral("a.avi")));
+    const std::vector<std::string> Line = Words({"-i", File, "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"});
     const TDescription Source =
         front::DescribeSource(Engine.toStdString(), nullptr, Line, std::chrono::milliseconds(500));
     QCOMPARE(Summary(Source), QStringLiteral("none"));
-    // Nothing of the probe is left running.
-    QFile File(Pid);
-    if (File.open(QIODevice::ReadOnly))
-        QVERIFY(HasEnded(File.readAll().trimmed().toLongLong()));
+    // The probe ran where it could, and nothing of it is left running.
+    QFile PidFile(Pid);
+    QCOMPARE(PidFile.open(QIODevice::ReadOnly), !Probe.isEmpty());
+    if (PidFile.isOpen())
+        QVERIFY(HasEnded(PidFile.readAll().trimmed().toLongLong()));
+}
+
+void TestConverterFront::SourceReadOnlyFromAFile_data()
+{
+    QTest::addColumn<QString>("Kind");
+    QTest::addColumn<bool>("Read");
+
+    QTest::newRow("a file") << "file" << true;
+    QTest::newRow("a link to a file") << "link" << true;
+    // The probe would take from a pipe what the engine is to read.
+    QTest::newRow("a named pipe") << "pipe" << false;
+    QTest::newRow("missing") << "missing" << false;
+}
+
+void TestConverterFront::SourceReadOnlyFromAFile()
+{
+    QFETCH(QString, Kind);
+    QFETCH(bool, Read);
+    QTemporaryDir Work;
+    const std::string Engine = test::WriteScript(Work, QStringLiteral("ffmpeg"), "exit 0").toStdString();
+    const QString Ran = Work.filePath(QStringLiteral("probe ran"));
+    test::WriteScript(Work, QStringLiteral("ffprobe"),
+                      "touch '" + Ran.toUtf8() + "'\necho 'codec_type=audio|sample_rate=8000'");
+    const QString File = test::Touch(Work.filePath(QStringLiteral("file.avi")));
+    QString Source = Work.filePath(QStringLiteral("source.avi"));
+    if (Kind == u"file")
+        Source = File;
+    else if (Kind == u"link")
+        QVERIFY(QFile::link(File, Source));
+    else if (Kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(Source).constData(), 0600), 0);
+    const std::vector<std::string> Line = Words({"-i", Source, "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"});
+    QCOMPARE(front::WillDescribeSource(Engine, nullptr, Line), Read);
+    QCOMPARE(Summary(front::DescribeSource(Engine, nullptr, Line)), Read ? "audio 8000" : "none");
+    QCOMPARE(QFile::exists(Ran), Read);
 }
 
 void TestConverterFront::FrontPassesTheSourceOn()
@@ -581,7 +623,7 @@ void TestConverterFront::FrontPassesTheSourceOn()
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
 
-    const QString Source = Work.filePath(QStringLiteral("-clip.avi"));
+    const QString Source = test::Touch(Work.filePath(QStringLiteral("-clip.avi")));
     for (const char *Extension : {"mpg", "mp3"}) {
         const QString Output = Work.filePath(QStringLiteral("out.") + QString::fromLatin1(Extension));
         QProcess Process;
@@ -605,6 +647,111 @@ void TestConverterFront::FrontPassesTheSourceOn()
     const QStringList Asked = QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(Asked, Strings(front::ProbeArguments(Source.toStdString())));
     QCOMPARE(Asked.mid(Asked.size() - 2), (QStringList{"-i", Source}));
+}
+
+void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QStringList>("Options"); // the program's words, rewritten
+    QTest::addColumn<QByteArray>("Listing");  // the probe's answer; empty: it fails
+    QTest::addColumn<QByteArray>("FirstEnd"); // how the first engine goes on after its start
+    QTest::addColumn<QStringList>("Added");   // the words the source adds
+    QTest::addColumn<bool>("Again");          // the engine runs again with the source's words
+
+    const QStringList Mpg = {"-qscale", "4", "-f", "vcd", "-ab", "192k"};
+    const QStringList Avi = {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k"};
+    const QByteArray Usual = "echo 'codec_type=video|width=640|height=480|field_order=progressive|r_frame_rate=25/1'\n"
+                             "echo 'codec_type=audio|sample_rate=44100'";
+    const QByteArray Ends = "exit 7";
+    // Its own child outlives it and keeps its messages open.
+    const QByteArray LeavesAChild = "\"$sleeper\" 60 & echo $! > child; exit 7";
+    // Its own child works on until both are ended.
+    const QByteArray Works = "\"$sleeper\" 60 & echo $! > child; wait";
+
+    QTest::newRow("usual source: the engine started is kept")
+        << "mpg" << Mpg << Usual << Ends << QStringList() << false;
+    QTest::newRow("its child keeps its messages open")
+        << "mpg" << Mpg << Usual << LeavesAChild << QStringList() << false;
+    QTest::newRow("probe fails where the usual words hold") << "mpg" << Mpg << QByteArray() << Ends << QStringList()
+                                                            << false;
+    QTest::newRow("interlaced 15 fps at 8 kHz: started again")
+        << "mpg" << Mpg
+        << QByteArray("echo 'codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=15/1'\n"
+                      "echo 'codec_type=audio|sample_rate=8000'")
+        << Works << QStringList{"-vf", "yadif=deint=interlaced", "-r", "30", "-ar", "44100"} << true;
+    QTest::newRow("no sound into AVI: started again")
+        << "avi" << Avi << QByteArray("echo 'codec_type=video|width=320|height=240|r_frame_rate=25/1'") << Works
+        << QStringList() << true;
+    QTest::newRow("probe fails where the usual words do not hold")
+        << "avi" << Avi << QByteArray() << Works << QStringList() << true;
+}
+
+void TestConverterFront::EngineStartsWhileTheSourceIsRead()
+{
+    // The run as the program starts it, into the output it reserved; each
+    // engine notes its words, and the probe waits for the first engine to start.
+    QFETCH(QString, Extension);
+    QFETCH(QStringList, Options);
+    QFETCH(QByteArray, Listing);
+    QFETCH(QByteArray, FirstEnd);
+    QFETCH(QStringList, Added);
+    QFETCH(bool, Again);
+    QTemporaryDir Work;
+    const QByteArray Folder = Work.path().toUtf8();
+    const QString Sleeper = test::MarkedSleep(Work, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString Engine = test::WriteScript(
+        Work, QStringLiteral("ffmpeg"),
+        "cd '" + Folder + "'\nsleeper='" + Sleeper.toUtf8()
+            + "'\nrun=1; [ -e run1 ] && run=2\n"
+              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > run$run\n"
+              "if [ $run = 2 ]; then\n"
+              "  [ -e child ] && kill -0 \"$(cat child)\" 2>/dev/null && touch left\n"
+              "  echo 'message of run 2' >&2; exit 5\n"
+              "fi\n"
+              "echo 'message of run 1' >&2; touch started\n"
+            + FirstEnd);
+    test::WriteScript(Work, QStringLiteral("ffprobe"),
+                      "cd '" + Folder + "'\nfor i in $(seq 100); do [ -e started ] && break; sleep 0.05; done\n"
+                                        "[ -e started ] && touch overlapped\n"
+                          + (Listing.isEmpty() ? QByteArray("exit 1") : Listing));
+    const QString Source = test::Touch(Work.filePath(QStringLiteral("clip.avi")));
+    const QString Output = Work.filePath(QStringLiteral("out.") + Extension);
+    TOutputReservation Reservation;
+    QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
+    Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Reservation.Identity());
+
+    QProcess Process;
+    Process.setProcessEnvironment(Environment);
+    Process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const TCommandLine Command = MakeCommandLine({Source, Output, "", true, 8, Front});
+    Process.start(Command.Program, Command.Arguments);
+    const bool Ended = Process.waitForFinished(30000);
+    const QByteArray Child = test::FileBytes(Work.filePath(QStringLiteral("child"))).trimmed();
+    if (Child.toInt() > 1)
+        ::kill(Child.toInt(), SIGKILL);
+    // The front ends with its engine, whatever the engine left running.
+    QVERIFY(Ended);
+
+    QVERIFY2(QFile::exists(Work.filePath(QStringLiteral("overlapped"))), "the engine waited for the probe");
+    QCOMPARE(Process.exitCode(), Again ? 5 : 7);
+    // Only the messages of the engine that counts reach the log.
+    QCOMPARE(Process.readAllStandardError(),
+             Again ? QByteArray("message of run 2\n") : QByteArray("message of run 1\n"));
+    const auto Run = [&Work](int Number) {
+        return QString::fromUtf8(test::FileBytes(Work.filePath(QStringLiteral("run%1").arg(Number))))
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList Expected = QStringList{"-y", "-i", Source} + Options + Added + QStringList{Output};
+    QCOMPARE(Run(Again ? 2 : 1), Expected);
+    if (Again) {
+        QVERIFY(Run(1) != Expected);
+        QVERIFY2(!QFile::exists(Work.filePath(QStringLiteral("left"))),
+                 "the first engine's child still ran when the second engine started");
+    } else {
+        QVERIFY(!QFile::exists(Work.filePath(QStringLiteral("run2"))));
+    }
 }
 
 void TestConverterFront::EngineLookup()
@@ -801,32 +948,49 @@ void TestConverterFront::EndsWithTheEngine()
 void TestConverterFront::EndRequestEndsTheWholeRun_data()
 {
     QTest::addColumn<int>("Signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("Reading"); // the engine started while a probe, that hangs, reads the source
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM while the source is read") << int(SIGTERM) << true;
+    QTest::newRow("the program's death while the source is read") << int(SIGUSR1) << true;
 }
 
 void TestConverterFront::EndRequestEndsTheWholeRun()
 {
     // A front that leads its group, as the program starts it, with an engine
-    // behind a wrapper: a signal to the front ends the wrapper's engine too.
+    // behind a wrapper: a signal to the front ends the wrapper's engine too,
+    // and the probe.
     QFETCH(int, Signal);
-    const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString Sleep = FDir.filePath(Marker);
-    QVERIFY(QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), Sleep));
-    const QString Wrapper =
-        test::WriteScript(FDir, QStringLiteral("wrapper-") + Marker, "'" + Sleep.toUtf8() + "' 60 & wait");
-    QProcess Process;
+    QFETCH(bool, Reading);
+    QTemporaryDir Work;
+    const QString Sleep = test::MarkedSleep(Work, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString Wrapper = test::WriteScript(Work, QStringLiteral("ffmpeg"), "'" + Sleep.toUtf8() + "' 60 & wait");
+    const QString ProbeSleep = test::MarkedSleep(Work, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QStringList Arguments = {QStringLiteral("-i"), QStringLiteral("a"), QStringLiteral("b")};
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QString::fromLatin1(front::EngineVariable), Wrapper);
+    TOutputReservation Reservation;
+    if (Reading) {
+        test::WriteScript(Work, QStringLiteral("ffprobe"), "exec '" + ProbeSleep.toUtf8() + "' 60");
+        const QString Output = Work.filePath(QStringLiteral("out.mpg"));
+        QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
+        Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Reservation.Identity());
+        const QString Source = test::Touch(Work.filePath(QStringLiteral("clip.avi")));
+        Arguments = MakeCommandLine({Source, Output, "", true, 8, Front}).Arguments;
+    }
+    QProcess Process;
     Process.setProcessEnvironment(Environment);
     Process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    Process.start(Front, {QStringLiteral("-i"), QStringLiteral("a"), QStringLiteral("b")});
+    Process.start(Front, Arguments);
     QVERIFY(Process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(test::ProcessRunsWith(Sleep), 10000);
+    if (Reading)
+        QTRY_VERIFY_WITH_TIMEOUT(test::ProcessRunsWith(ProbeSleep), 10000);
     ::kill(pid_t(Process.processId()), Signal);
     QVERIFY(Process.waitForFinished(30000));
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Sleep), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(ProbeSleep), 10000);
 }
 
 void TestConverterFront::RealConversion_data()

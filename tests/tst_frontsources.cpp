@@ -2,6 +2,8 @@
 // (most into all nine) through the converter front with the program's own
 // words at quality 8, and each output read back with the engine's own tools.
 #include "CommandLine.h"
+#include "FrontInterface.h"
+#include "OutputReservation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -442,6 +444,16 @@ void TestFrontSources::Conversion()
     const TCommandLine Command = MakeCommandLine(Request);
     QProcess Process;
     Process.setStandardInputFile(QProcess::nullDevice());
+    // Into the output reserved for it, as the program converts: the engine
+    // then starts while the source is read, and starts again where the
+    // source needs other words.
+    TOutputReservation Reservation;
+    if (Converts) {
+        QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QString::fromLatin1(front::ReservedOutputVariable), Reservation.Identity());
+        Process.setProcessEnvironment(Environment);
+    }
     Process.start(Command.Program, Command.Arguments);
     QVERIFY(Process.waitForFinished(300000));
     // The engine's reason comes last, after its banner.

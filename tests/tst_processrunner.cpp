@@ -159,24 +159,12 @@ void TestProcessRunner::KilledConverterIsNoCancel()
     QCOMPARE(Host.Position, 100);
 }
 
-namespace {
-
-// A "sleep" whose command line carries a name of its own, to find it by.
-QString MarkedSleep(const QTemporaryDir &Dir, const QString &Marker)
-{
-    const QString Path = Dir.filePath(Marker);
-    QFile::link(QStandardPaths::findExecutable(QStringLiteral("sleep")), Path);
-    return Path;
-}
-
-} // namespace
-
 void TestProcessRunner::StopEndsTheWholeGroup()
 {
     // A wrapper that runs the engine as its own child, as distributions' wrappers do.
     const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper"),
-                                              "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
+                                              "'" + test::MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
     TFakeHost Host;
     TProcessRunner Runner;
     QVERIFY(Runner.Start({Wrapper, {}}, Host));
@@ -197,7 +185,7 @@ void TestProcessRunner::NothingOutlivesTheRun()
     const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString Converter = test::WriteScript(
         FDir, QStringLiteral("leaver"),
-        "'" + MarkedSleep(FDir, Marker).toUtf8() + "' 60 >/dev/null 2>&1 & sleep 0.3; exit 0");
+        "'" + test::MarkedSleep(FDir, Marker).toUtf8() + "' 60 >/dev/null 2>&1 & sleep 0.3; exit 0");
     TFakeHost Host;
     QCOMPARE(RunAndWait({Converter, {}}, Host), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
@@ -217,7 +205,7 @@ void TestProcessRunner::ConverterDiesWithTheProgram()
     // killed at once at different moments of the start; no converter may stay.
     QFETCH(QString, How);
     const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString Engine = MarkedSleep(FDir, Marker);
+    const QString Engine = test::MarkedSleep(FDir, Marker);
     QString Converter = Engine;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     if (How != u"direct") {
