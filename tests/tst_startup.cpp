@@ -64,6 +64,7 @@ private slots:
     void StoredChoices();
     void StoredSize_data();
     void StoredSize();
+    void StartWritesOnceTheWindowIsPainted();
     void CloseStoresTheChoices();
     void CloseWritesTheChoicesOnce_data();
     void CloseWritesTheChoicesOnce();
@@ -151,8 +152,9 @@ void TestStartup::FirstStart()
     QVERIFY(Find<QLabel>(*Form, "InfoLabel")->text().isEmpty());
     QVERIFY(!Find<QPushButton>(*Form, "StopConvBitBtn")->isEnabled());
     QVERIFY(FDesktop->Errors.isEmpty());
-    // The size is written back when it changed; so the key now exists.
-    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    // The size is written back when it changed, once the window is on the screen; so the key now exists.
+    Form->show();
+    QTRY_COMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
     QVERIFY(!FSettings->Has(Stored::OutFormat));
 }
 
@@ -169,7 +171,8 @@ void TestStartup::SettingsOfAnEarlierVersion()
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
     QVERIFY(!Form->SoundEnabled());
     QVERIFY(!Form->AutoCheckDue());
-    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
+    Form->show();
+    QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
@@ -237,12 +240,34 @@ void TestStartup::StoredSize()
     auto Form = Start();
     QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), Shown);
     QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentIndex() == 0, FirstEntry);
+    // Written back only when the shown size differs from the stored one, by the window's end at the latest.
+    Form.reset();
     QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
-    // Written back only when the shown size differs from the stored one.
     QCOMPARE(Watch.Replaced(), Stored != Shown);
     // The first entry keeps the source's size; any other size goes to the converter.
+    Form = Start();
     DropSource(*Form, Touch(FFolder->File(QStringLiteral("clip.avi"))));
     QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), FirstEntry ? QString() : Shown);
+}
+
+void TestStartup::StartWritesOnceTheWindowIsPainted()
+{
+    // A start to count and a size to write back: the disk waits until the window is on the screen.
+    FSettings->Set(Stored::StartCount, QStringLiteral("4"));
+    FSettings->Set(Stored::OutSize, QStringLiteral("abc"));
+    const TReplacementWatch Watch(FSettings->ConfigFile());
+    auto Form = Start();
+    QVERIFY(!Watch.Replaced());
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QTRY_VERIFY(Watch.Replaced());
+    QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
+    QTRY_COMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    QVERIFY(FDesktop->Errors.isEmpty());
+    // Written once: the window's end has nothing left to store.
+    const TReplacementWatch Again(FSettings->ConfigFile());
+    Form.reset();
+    QVERIFY(!Again.Replaced());
 }
 
 void TestStartup::CloseStoresTheChoices()
@@ -303,6 +328,7 @@ void TestStartup::CloseWritesTheChoicesOnce()
     FSettings->Set(Stored::OutSize, QStringLiteral("640x480"));
     FSettings->Set(Stored::OutQuality, QStringLiteral("5"));
     FSettings->Set(Stored::SoundEnabled, QStringLiteral("1"));
+    FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write
     auto Form = Start();
     const TReplacementWatch Watch(FSettings->ConfigFile());
     Find<QComboBox>(*Form, "OutFormatComboBox")->setCurrentIndex(Format);

@@ -111,6 +111,7 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     // Only the first check of a run carries the count.
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
+    FForm.reset();
     QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("6"));
     QVERIFY(!FSettings->Has(Stored::CountingEnded));
 }

@@ -59,6 +59,8 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 
 TMainForm::~TMainForm()
 {
+    // A window that never came on the screen stores its start all the same.
+    StoreStartValues(true);
     // A fetch still pending is ended while the window is whole: its end may run events.
     FUpdateChecker.reset();
     FFetch.reset();
@@ -188,10 +190,13 @@ void TMainForm::changeEvent(QEvent *Event)
 void TMainForm::paintEvent(QPaintEvent *Event)
 {
     QMainWindow::paintEvent(Event);
-    // The program's icon, once the window is on the screen.
-    if (!FIconShown) {
-        FIconShown = true;
-        QTimer::singleShot(0, this, &UseApplicationIcon);
+    // The program's icon and the start's writes, once the window is on the screen.
+    if (!FPainted) {
+        FPainted = true;
+        QTimer::singleShot(0, this, [this] {
+            UseApplicationIcon();
+            Guarded([this] { StoreStartValues(false); });
+        });
     }
 }
 

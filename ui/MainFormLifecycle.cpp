@@ -16,6 +16,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <utility>
 
 namespace rendolia {
 
@@ -70,7 +71,7 @@ void TMainForm::RestoreChoices()
         }
         // Written back only when it changed: a write costs a durable file replacement.
         if (OutSizeComboBox->currentText() != Stored)
-            FSettings->WriteValue(Stored::OutSize, OutSizeComboBox->currentText());
+            FRestoredSize = OutSizeComboBox->currentText();
     });
     Guarded([this] {
         QualityTrackBar->setValue(FSettings->ReadNumber(Stored::OutQuality));
@@ -81,8 +82,30 @@ void TMainForm::RestoreChoices()
     SoundAction->setChecked(FSoundEnabled);
 }
 
+void TMainForm::StoreStartValues(bool Quiet)
+{
+    if (const QString Count = std::exchange(FStartCount, QString()); !Count.isEmpty()) {
+        try {
+            FSettings->WriteValue(Stored::StartCount, Count);
+        } catch (...) {
+            // The count is a courtesy to the server: a store that fails costs nothing else.
+        }
+    }
+    if (const std::optional<QString> Size = std::exchange(FRestoredSize, std::nullopt)) {
+        try {
+            FSettings->WriteValue(Stored::OutSize, *Size);
+        } catch (...) {
+            if (!Quiet)
+                throw;
+        }
+    }
+}
+
 void TMainForm::FormClose()
 {
+    // The choices hold the size as it is now.
+    FRestoredSize.reset();
+    StoreStartValues(true);
     QList<std::pair<QString, QString>> Values{
         {Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
         {Stored::OutSize.Key(), SizeToStore()},

@@ -18,8 +18,7 @@ void TMainForm::CreateUpdateChecker()
     TStartCount Count;
     try {
         Count = CountStart(FSettings->ReadValue(Stored::CountingEnded), FSettings->ReadValue(Stored::StartCount));
-        if (!Count.NewCount.isEmpty())
-            FSettings->WriteValue(Stored::StartCount, Count.NewCount);
+        FStartCount = Count.NewCount; // stored once the window is on the screen
     } catch (...) {
         // The count is a courtesy to the server: a store that fails costs nothing else.
     }
