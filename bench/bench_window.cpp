@@ -255,7 +255,7 @@ int main(int argc, char *argv[])
         std::printf(" %11s", Subject.Name);
     for (const TSubject &Subject : Subjects)
         if (&Subject != Subjects)
-            std::printf("  /%-6s", Subject.Name);
+            std::printf("  %7s", ("/" + std::string(Subject.Name)).c_str());
     std::printf("\n");
     const auto Row = [&](const char *Name, auto Of, const char *Unit) {
         std::printf("%-22s", Name);
