@@ -7,7 +7,7 @@
 // seen as the display's own MapNotify; closing is the time from the window
 // manager's close request to the process' exit. Medians of all runs; the CPU
 // time the process spent up to its window mapped is the figure to trust on a
-// busy machine.
+// busy machine. The ratios are medians of the ratios within each round.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -206,12 +206,8 @@ std::optional<TSample> RunOnce(TDisplay &Display, const std::string &Program)
     return std::nullopt;
 }
 
-template <typename Field>
-double Median(const std::vector<TSample> &Samples, Field Of)
+double Median(std::vector<double> Values)
 {
-    std::vector<double> Values;
-    for (const TSample &Sample : Samples)
-        Values.push_back(static_cast<double>(Of(Sample)));
     std::sort(Values.begin(), Values.end());
     const size_t Mid = Values.size() / 2;
     return Values.size() % 2 ? Values[Mid] : (Values[Mid - 1] + Values[Mid]) / 2;
@@ -242,8 +238,11 @@ int main(int argc, char *argv[])
     for (TSubject &Subject : Subjects)
         if (!RunOnce(Display, Subject.Path))
             return 1;
+    // Each round starts with the next subject: none always follows the same one.
+    const size_t Count = std::size(Subjects);
     for (int I = 0; I < Runs; ++I)
-        for (TSubject &Subject : Subjects) {
+        for (size_t J = 0; J < Count; ++J) {
+            TSubject &Subject = Subjects[(I + J) % Count];
             const auto Sample = RunOnce(Display, Subject.Path);
             if (!Sample)
                 return 1;
@@ -259,17 +258,27 @@ int main(int argc, char *argv[])
     std::printf("\n");
     const auto Row = [&](const char *Name, auto Of, const char *Unit) {
         std::printf("%-22s", Name);
-        for (const TSubject &Subject : Subjects)
-            std::printf(" %7.1f %s", Median(Subject.Samples, Of), Unit);
-        const double Ours = Median(Subjects[0].Samples, Of);
-        for (const TSubject &Subject : Subjects)
-            if (&Subject != Subjects)
-                std::printf("  %6.2fx", Ours / Median(Subject.Samples, Of));
+        for (const TSubject &Subject : Subjects) {
+            std::vector<double> Values;
+            for (const TSample &Sample : Subject.Samples)
+                Values.push_back(Of(Sample));
+            std::printf(" %7.1f %s", Median(Values), Unit);
+        }
+        // The median of each round's ratio: the load of a shared machine drifts
+        // between rounds more than within one.
+        for (const TSubject &Subject : Subjects) {
+            if (&Subject == Subjects)
+                continue;
+            std::vector<double> Ratios;
+            for (int I = 0; I < Runs; ++I)
+                Ratios.push_back(Of(Subjects[0].Samples[I]) / Of(Subject.Samples[I]));
+            std::printf("  %6.2fx", Median(Ratios));
+        }
         std::printf("\n");
     };
     Row("exec to window mapped", [](const TSample &S) { return S.StartMs; }, "ms ");
     Row("CPU time to mapped", [](const TSample &S) { return S.CpuMs; }, "ms ");
-    Row("idle memory (VmRSS)", [](const TSample &S) { return S.RssKiB / 1024.0; }, "MiB");
+    Row("idle memory (VmRSS)", [](const TSample &S) { return double(S.RssKiB) / 1024.0; }, "MiB");
     Row("close to exit", [](const TSample &S) { return S.CloseMs; }, "ms ");
     return 0;
 }
