@@ -64,7 +64,7 @@ private slots:
     void StoredChoices();
     void StoredSize_data();
     void StoredSize();
-    void StartWritesOnceTheWindowIsPainted();
+    void StartFinishesOnceTheWindowIsPainted();
     void CloseStoresTheChoices();
     void CloseWritesTheChoicesOnce_data();
     void CloseWritesTheChoicesOnce();
@@ -250,16 +250,19 @@ void TestStartup::StoredSize()
     QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), FirstEntry ? QString() : Shown);
 }
 
-void TestStartup::StartWritesOnceTheWindowIsPainted()
+void TestStartup::StartFinishesOnceTheWindowIsPainted()
 {
-    // A start to count and a size to write back: the disk waits until the window is on the screen.
+    // A start to count and a size to write back: the disk waits until the window is
+    // on the screen, and so do the names of the Language menu, unless it opens first.
     FSettings->Set(Stored::StartCount, QStringLiteral("4"));
     FSettings->Set(Stored::OutSize, QStringLiteral("abc"));
     const TReplacementWatch Watch(FSettings->ConfigFile());
     auto Form = Start();
     QVERIFY(!Watch.Replaced());
+    QVERIFY(Find<QMenu>(*Form, "LanguageMenuItem")->actions().isEmpty());
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QTRY_COMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"English", "Russian"}));
     QTRY_VERIFY(Watch.Replaced());
     QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
     QTRY_COMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
@@ -629,10 +632,10 @@ void TestStartup::LanguageAtStart()
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(Stored::Language), Stored);
     // Each by its own name, in the order of those names.
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"German", "English", "Russian"}));
     QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
              (QStringList{"Deutsch", "English", QString::fromUtf8("Русский")}));
-    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(CheckedItems(Find<QMenu>(*Form, "LanguageMenuItem")), QStringList{Started});
 }
 
@@ -715,6 +718,7 @@ void TestStartup::LanguageMenuNeedsTwoFiles()
     FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("Russian")});
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QVERIFY(Find<QMenu>(*Form, "LanguageMenuItem")->actions().isEmpty());
     QVERIFY(Find<QPushButton>(*Form, "ConvertBitBtn")->text().isEmpty()); // English.lng is missing: empty texts
     QVERIFY(FDesktop->Errors.isEmpty());
@@ -726,6 +730,7 @@ void TestStartup::LanguageMenuNamesEachLanguageInItself()
     FFolder->WriteLanguage(QStringLiteral("Klingon"), "<MainMenu>\n11010=X\n</MainMenu>\n");
     FFolder->WriteLanguage(QStringLiteral("Pig"), "<Language>\nName=Pig & Latin\n</Language>\n");
     auto Form = Start();
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"English", "Klingon", "Pig", "Russian"}));
     QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
              (QStringList{"English", "Klingon", "Pig && Latin", QString::fromUtf8("Русский")}));

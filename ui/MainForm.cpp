@@ -113,6 +113,7 @@ void TMainForm::ConnectHandlers()
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
     Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
+    Wire(LanguageMenuItem, &QMenu::aboutToShow, &TMainForm::BuildLanguageMenu);
     Wire(OpenFileBitBtn, &QToolButton::clicked, &TMainForm::OpenFileBitBtnClick);
     Wire(OpenFolderBitBtn, &QToolButton::clicked, &TMainForm::OpenFolderBitBtnClick);
     Wire(OpenOutSpeedButton, &QToolButton::clicked, &TMainForm::OpenOutSpeedButtonClick);
@@ -190,11 +191,13 @@ void TMainForm::changeEvent(QEvent *Event)
 void TMainForm::paintEvent(QPaintEvent *Event)
 {
     QMainWindow::paintEvent(Event);
-    // The program's icon and the start's writes, once the window is on the screen.
+    // The program's icon, the Language menu's items and the start's writes, once the
+    // window is on the screen.
     if (!FPainted) {
         FPainted = true;
         QTimer::singleShot(0, this, [this] {
             UseApplicationIcon();
+            Guarded([this] { BuildLanguageMenu(); });
             Guarded([this] { StoreStartValues(false); });
         });
     }

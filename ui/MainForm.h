@@ -182,9 +182,10 @@ private:
     void StoreStartValues(bool Quiet);
     void FormClose();
     void CreateLanguage(const TStartOptions &Options);
-    // Both from the one listing of the language folder made at start-up.
+    // Both from the one listing of the language folder made at start-up; the menu
+    // is built once, from the first call on.
     QString DefaultLanguageName(const QStringList &Languages) const;
-    void BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage);
+    void BuildLanguageMenu();
     void RestoreChoices();
     bool FirstSizeItemSelected() const;
     QString LanguageFile(const QString &Name) const;
@@ -272,6 +273,8 @@ private:
     bool FQuitAfterRun = false;           // the user chose to quit during the run
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;
+    QStringList FMenuLanguages; // the languages the Language menu is yet to list
+    TCodePage FCodePage = TCodePage::Windows1252; // for language files without a mark
     QString FLanguageName;
     bool FSoundEnabled = true;
     QHash<int, QString> FMessages;

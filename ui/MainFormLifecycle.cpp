@@ -139,7 +139,11 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     FLanguageName =
         StartLanguageName(Languages, Stored, [this, &Languages] { return DefaultLanguageName(Languages); });
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
-    BuildLanguageMenu(Languages, Options.CodePage);
+    LanguageMenuItem->setTitle(QStringLiteral("Language"));
+    // Its items name each language as its file does: read once the window is on
+    // the screen, or when the menu opens before that.
+    FMenuLanguages = Languages;
+    FCodePage = Options.CodePage;
 }
 
 void TMainForm::ListLanguages(QStringList *List) const
@@ -166,16 +170,16 @@ QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
     }
 }
 
-void TMainForm::BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage)
+void TMainForm::BuildLanguageMenu()
 {
+    const QStringList Languages = std::exchange(FMenuLanguages, QStringList());
+    if (!LanguageMenuItem || Languages.size() < 2)
+        return;
     try {
-        LanguageMenuItem->setTitle(QStringLiteral("Language"));
-        if (Languages.size() < 2)
-            return;
         // Each language by its own name, as its speakers look for it.
         QList<std::pair<QString, QString>> Items;
         for (const QString &Name : Languages) {
-            const QString Caption = TLanguage::ReadName(LanguageFile(Name), CodePage);
+            const QString Caption = TLanguage::ReadName(LanguageFile(Name), FCodePage);
             Items.append({Caption.isEmpty() ? Name : Caption, Name});
         }
         QCollator Collator;
@@ -191,13 +195,15 @@ void TMainForm::BuildLanguageMenu(const QStringList &Languages, TCodePage CodePa
         }
     } catch (const std::exception &) {
         ViewMenuItem->removeAction(LanguageMenuItem->menuAction());
-        delete LanguageMenuItem;
+        // Later: the menu may be telling of its opening.
+        LanguageMenuItem->deleteLater();
         LanguageMenuItem = nullptr;
     }
 }
 
 void TMainForm::ViewMenuItemClick()
 {
+    BuildLanguageMenu();
     CheckCurrentLanguageItem();
 }
 
