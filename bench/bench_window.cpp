@@ -1,12 +1,13 @@
-// Start-up, idle memory and closing of the program against a bare Qt window and
-// a Qt window with one line of text, started in turns on the same X display
-// (e.g. under `xvfb-run -a`):
-//   bench_window [runs] [program] [bare reference] [text reference]
+// Start-up, idle memory and closing of the program against three references
+// started in turns on the same X display (e.g. under `xvfb-run -a` with a window
+// manager): the same window's widgets with no logic, a bare Qt window and a Qt
+// window with one line of text.
+//   bench_window [runs] [program] [widget reference] [bare reference] [text reference]
 // Start-up is the time from the start of the process to its first window mapped,
 // seen as the display's own MapNotify; closing is the time from the window
 // manager's close request to the process' exit. Medians of all runs; the CPU
 // time the process spent up to its window mapped is the figure to trust on a
-// busy machine.
+// busy machine. The ratios are medians of the ratios within each round.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -73,19 +74,27 @@ public:
     // The first top-level window of the process mapped; its time from Start.
     std::optional<std::pair<xcb_window_t, double>> WaitForMap(pid_t Pid, TClock::time_point Start)
     {
-        pollfd Watch{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+        pollfd Readable{xcb_get_file_descriptor(FConnection), POLLIN, 0};
         while (MsSince(Start) < 20000) {
             while (xcb_generic_event_t *Event = xcb_poll_for_event(FConnection)) {
                 const double At = MsSince(Start);
-                const bool Mapped = (Event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-                const xcb_window_t Window = Mapped ? reinterpret_cast<xcb_map_notify_event_t *>(Event)->window : 0;
+                const uint8_t Type = Event->response_type & 0x7f;
+                xcb_window_t Window = 0;
+                if (Type == XCB_MAP_NOTIFY) {
+                    Window = reinterpret_cast<xcb_map_notify_event_t *>(Event)->window;
+                } else if (Type == XCB_CREATE_NOTIFY) {
+                    Window = reinterpret_cast<xcb_create_notify_event_t *>(Event)->window;
+                    // Mapped before it was watched: seen now, a little late.
+                    if (!Watch(Window))
+                        Window = 0;
+                }
                 std::free(Event);
-                if (Mapped && PidOf(Window) == Pid)
+                if (Window && PidOf(Window) == Pid)
                     return std::make_pair(Window, At);
             }
             if (xcb_connection_has_error(FConnection))
                 return std::nullopt;
-            poll(&Watch, 1, 100);
+            poll(&Readable, 1, 100);
         }
         return std::nullopt;
     }
@@ -104,6 +113,20 @@ public:
     }
 
 private:
+    // A window manager maps a window inside its frame, where the root sees only the
+    // frame mapped: each new top-level window tells of its own map.
+    // True when the window was mapped already.
+    bool Watch(xcb_window_t Window)
+    {
+        const uint32_t Mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(FConnection, Window, XCB_CW_EVENT_MASK, &Mask);
+        xcb_get_window_attributes_reply_t *Reply =
+            xcb_get_window_attributes_reply(FConnection, xcb_get_window_attributes(FConnection, Window), nullptr);
+        const bool Mapped = Reply && Reply->map_state != XCB_MAP_STATE_UNMAPPED;
+        std::free(Reply);
+        return Mapped;
+    }
+
     xcb_atom_t Atom(const char *Name)
     {
         const auto Reply = xcb_intern_atom_reply(FConnection, xcb_intern_atom(FConnection, 0, std::strlen(Name), Name), nullptr);
@@ -183,12 +206,8 @@ std::optional<TSample> RunOnce(TDisplay &Display, const std::string &Program)
     return std::nullopt;
 }
 
-template <typename Field>
-double Median(const std::vector<TSample> &Samples, Field Of)
+double Median(std::vector<double> Values)
 {
-    std::vector<double> Values;
-    for (const TSample &Sample : Samples)
-        Values.push_back(static_cast<double>(Of(Sample)));
     std::sort(Values.begin(), Values.end());
     const size_t Mid = Values.size() / 2;
     return Values.size() % 2 ? Values[Mid] : (Values[Mid - 1] + Values[Mid]) / 2;
@@ -200,40 +219,66 @@ int main(int argc, char *argv[])
 {
     const int Runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     struct TSubject {
+        const char *Name;
         std::string Path;
         std::vector<TSample> Samples;
     };
-    TSubject Ours{argc > 2 ? argv[2] : RENDOLIA_PROGRAM, {}};
-    TSubject Bare{argc > 3 ? argv[3] : BARE_WINDOW, {}};
-    TSubject Label{argc > 4 ? argv[4] : LABEL_WINDOW, {}};
+    // The program first; each reference after it, the widget reference the one to match.
+    TSubject Subjects[] = {{"program", argc > 2 ? argv[2] : RENDOLIA_PROGRAM, {}},
+                           {"widgets", argc > 3 ? argv[3] : WIDGET_WINDOW, {}},
+                           {"bare", argc > 4 ? argv[4] : BARE_WINDOW, {}},
+                           {"text", argc > 5 ? argv[5] : LABEL_WINDOW, {}}};
     TDisplay Display;
     if (!Display.Ready()) {
         std::fprintf(stderr, "no X display: run it under xvfb-run -a or with DISPLAY set\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    TSubject *const Subjects[] = {&Bare, &Label, &Ours};
     // One unmeasured run of each fills the file cache.
-    for (TSubject *Subject : Subjects)
-        if (!RunOnce(Display, Subject->Path))
+    for (TSubject &Subject : Subjects)
+        if (!RunOnce(Display, Subject.Path))
             return 1;
+    // Each round starts with the next subject: none always follows the same one.
+    const size_t Count = std::size(Subjects);
     for (int I = 0; I < Runs; ++I)
-        for (TSubject *Subject : Subjects) {
-            const auto Sample = RunOnce(Display, Subject->Path);
+        for (size_t J = 0; J < Count; ++J) {
+            TSubject &Subject = Subjects[(I + J) % Count];
+            const auto Sample = RunOnce(Display, Subject.Path);
             if (!Sample)
                 return 1;
-            Subject->Samples.push_back(*Sample);
+            Subject.Samples.push_back(*Sample);
         }
-    const auto Row = [&](const char *Name, auto Of, const char *Unit) {
-        const double A = Median(Ours.Samples, Of), B = Median(Bare.Samples, Of), L = Median(Label.Samples, Of);
-        std::printf("%-22s %7.1f %s %7.1f %s %7.1f %s   %5.2fx   %5.2fx\n", Name, A, Unit, B, Unit, L, Unit, A / B,
-                    A / L);
-    };
     const std::string Title = std::to_string(Runs) + " runs each, medians";
-    std::printf("%-22s %11s %11s %11s   %6s   %6s\n", Title.c_str(), "program", "bare", "text", "/bare", "/text");
+    std::printf("%-22s", Title.c_str());
+    for (const TSubject &Subject : Subjects)
+        std::printf(" %11s", Subject.Name);
+    for (const TSubject &Subject : Subjects)
+        if (&Subject != Subjects)
+            std::printf("  %7s", ("/" + std::string(Subject.Name)).c_str());
+    std::printf("\n");
+    const auto Row = [&](const char *Name, auto Of, const char *Unit) {
+        std::printf("%-22s", Name);
+        for (const TSubject &Subject : Subjects) {
+            std::vector<double> Values;
+            for (const TSample &Sample : Subject.Samples)
+                Values.push_back(Of(Sample));
+            std::printf(" %7.1f %s", Median(Values), Unit);
+        }
+        // The median of each round's ratio: the load of a shared machine drifts
+        // between rounds more than within one.
+        for (const TSubject &Subject : Subjects) {
+            if (&Subject == Subjects)
+                continue;
+            std::vector<double> Ratios;
+            for (int I = 0; I < Runs; ++I)
+                Ratios.push_back(Of(Subjects[0].Samples[I]) / Of(Subject.Samples[I]));
+            std::printf("  %6.2fx", Median(Ratios));
+        }
+        std::printf("\n");
+    };
     Row("exec to window mapped", [](const TSample &S) { return S.StartMs; }, "ms ");
     Row("CPU time to mapped", [](const TSample &S) { return S.CpuMs; }, "ms ");
-    Row("idle memory (VmRSS)", [](const TSample &S) { return S.RssKiB / 1024.0; }, "MiB");
+    Row("idle memory (VmRSS)", [](const TSample &S) { return double(S.RssKiB) / 1024.0; }, "MiB");
     Row("close to exit", [](const TSample &S) { return S.CloseMs; }, "ms ");
     return 0;
 }

@@ -42,7 +42,8 @@ bool UseQtTranslation(QObject *Owner, const QString &LanguageName)
         return false;
     auto *Translator = new QTranslator(Owner);
     Translator->setObjectName(TranslatorName);
-    if (!Translator->load(File) || !QCoreApplication::installTranslator(Translator)) {
+    // One without texts, as Qt's English is, would only tell every window of a change.
+    if (!Translator->load(File) || Translator->isEmpty() || !QCoreApplication::installTranslator(Translator)) {
         delete Translator;
         return false;
     }

@@ -270,9 +270,10 @@ inline QString SizeArgument(const QStringList &Arguments)
     return Option < 0 ? QString() : Arguments.value(Option + 1);
 }
 
-// The Language menu's item for a language name.
+// The Language menu's item for a language name, the menu opened as the user opens it.
 inline QAction *LanguageItem(QMenu *Menu, const QString &Name)
 {
+    emit Menu->aboutToShow();
     for (QAction *Item : Menu->actions())
         if (Item->data().toString() == Name)
             return Item;

@@ -153,6 +153,7 @@ void CheckMenus(const QList<QAction *> &Items)
     for (QAction *Item : Items) {
         if (!Item->menu())
             continue;
+        emit Item->menu()->aboutToShow();
         QStringList Captions;
         for (QAction *Entry : Item->menu()->actions())
             if (!Entry->isSeparator())

@@ -64,6 +64,7 @@ private slots:
     void StoredChoices();
     void StoredSize_data();
     void StoredSize();
+    void StartFinishesOnceTheWindowIsPainted();
     void CloseStoresTheChoices();
     void CloseWritesTheChoicesOnce_data();
     void CloseWritesTheChoicesOnce();
@@ -151,8 +152,9 @@ void TestStartup::FirstStart()
     QVERIFY(Find<QLabel>(*Form, "InfoLabel")->text().isEmpty());
     QVERIFY(!Find<QPushButton>(*Form, "StopConvBitBtn")->isEnabled());
     QVERIFY(FDesktop->Errors.isEmpty());
-    // The size is written back when it changed; so the key now exists.
-    QCOMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    // The size is written back when it changed, once the window is on the screen; so the key now exists.
+    Form->show();
+    QTRY_COMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
     QVERIFY(!FSettings->Has(Stored::OutFormat));
 }
 
@@ -169,7 +171,8 @@ void TestStartup::SettingsOfAnEarlierVersion()
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
     QVERIFY(!Form->SoundEnabled());
     QVERIFY(!Form->AutoCheckDue());
-    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
+    Form->show();
+    QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
     QVERIFY(FDesktop->Errors.isEmpty());
 }
 
@@ -237,12 +240,37 @@ void TestStartup::StoredSize()
     auto Form = Start();
     QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), Shown);
     QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentIndex() == 0, FirstEntry);
+    // Written back only when the shown size differs from the stored one, by the window's end at the latest.
+    Form.reset();
     QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
-    // Written back only when the shown size differs from the stored one.
     QCOMPARE(Watch.Replaced(), Stored != Shown);
     // The first entry keeps the source's size; any other size goes to the converter.
+    Form = Start();
     DropSource(*Form, Touch(FFolder->File(QStringLiteral("clip.avi"))));
     QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), FirstEntry ? QString() : Shown);
+}
+
+void TestStartup::StartFinishesOnceTheWindowIsPainted()
+{
+    // A start to count and a size to write back: the disk waits until the window is
+    // on the screen, and so do the names of the Language menu, unless it opens first.
+    FSettings->Set(Stored::StartCount, QStringLiteral("4"));
+    FSettings->Set(Stored::OutSize, QStringLiteral("abc"));
+    const TReplacementWatch Watch(FSettings->ConfigFile());
+    auto Form = Start();
+    QVERIFY(!Watch.Replaced());
+    QVERIFY(Find<QMenu>(*Form, "LanguageMenuItem")->actions().isEmpty());
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QTRY_COMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"English", "Russian"}));
+    QTRY_VERIFY(Watch.Replaced());
+    QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("5"));
+    QTRY_COMPARE(FSettings->Value(Stored::OutSize), QStringLiteral("Original size"));
+    QVERIFY(FDesktop->Errors.isEmpty());
+    // Written once: the window's end has nothing left to store.
+    const TReplacementWatch Again(FSettings->ConfigFile());
+    Form.reset();
+    QVERIFY(!Again.Replaced());
 }
 
 void TestStartup::CloseStoresTheChoices()
@@ -303,6 +331,7 @@ void TestStartup::CloseWritesTheChoicesOnce()
     FSettings->Set(Stored::OutSize, QStringLiteral("640x480"));
     FSettings->Set(Stored::OutQuality, QStringLiteral("5"));
     FSettings->Set(Stored::SoundEnabled, QStringLiteral("1"));
+    FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write
     auto Form = Start();
     const TReplacementWatch Watch(FSettings->ConfigFile());
     Find<QComboBox>(*Form, "OutFormatComboBox")->setCurrentIndex(Format);
@@ -603,10 +632,10 @@ void TestStartup::LanguageAtStart()
     // The stored choice stays as it was picked.
     QCOMPARE(FSettings->Value(Stored::Language), Stored);
     // Each by its own name, in the order of those names.
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"German", "English", "Russian"}));
     QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
              (QStringList{"Deutsch", "English", QString::fromUtf8("Русский")}));
-    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(CheckedItems(Find<QMenu>(*Form, "LanguageMenuItem")), QStringList{Started});
 }
 
@@ -689,6 +718,7 @@ void TestStartup::LanguageMenuNeedsTwoFiles()
     FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("Russian")});
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("English"));
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QVERIFY(Find<QMenu>(*Form, "LanguageMenuItem")->actions().isEmpty());
     QVERIFY(Find<QPushButton>(*Form, "ConvertBitBtn")->text().isEmpty()); // English.lng is missing: empty texts
     QVERIFY(FDesktop->Errors.isEmpty());
@@ -700,6 +730,7 @@ void TestStartup::LanguageMenuNamesEachLanguageInItself()
     FFolder->WriteLanguage(QStringLiteral("Klingon"), "<MainMenu>\n11010=X\n</MainMenu>\n");
     FFolder->WriteLanguage(QStringLiteral("Pig"), "<Language>\nName=Pig & Latin\n</Language>\n");
     auto Form = Start();
+    emit Find<QMenu>(*Form, "ViewMenuItem")->aboutToShow();
     QCOMPARE(ItemNames(Find<QMenu>(*Form, "LanguageMenuItem")), (QStringList{"English", "Klingon", "Pig", "Russian"}));
     QCOMPARE(ItemCaptions(Find<QMenu>(*Form, "LanguageMenuItem")),
              (QStringList{"English", "Klingon", "Pig && Latin", QString::fromUtf8("Русский")}));

@@ -112,6 +112,7 @@ void TestUpdateCheck::CountingUntilAnAnswer()
     QTRY_COMPARE(FDesktop->Informations.size(), 2);
     // Only the first check of a run carries the count.
     QCOMPARE(RequestLines(), (QStringList{"GET /download/update.php?i=6 HTTP/1.1", "GET /download/update.php HTTP/1.1"}));
+    FForm.reset();
     QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("6"));
     QVERIFY(!FSettings->Has(Stored::CountingEnded));
 }
@@ -182,7 +183,8 @@ void TestUpdateCheck::AutomaticCheckTurnedOff()
     FForm = Start();
     QAction *Automatic = Find<QAction>(*FForm, "AutoCheckAction");
     QVERIFY(Automatic->isChecked());
-    QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
+    FForm->show();
+    QTRY_COMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
     // Turned off before any check: even this start's count stays home.
     Automatic->trigger();
     QVERIFY(!FForm->AutoCheckDue());

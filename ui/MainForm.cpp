@@ -59,6 +59,8 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 
 TMainForm::~TMainForm()
 {
+    // A window that never came on the screen stores its start all the same.
+    StoreStartValues(true);
     // A fetch still pending is ended while the window is whole: its end may run events.
     FUpdateChecker.reset();
     FFetch.reset();
@@ -112,6 +114,7 @@ void TMainForm::ConnectHandlers()
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
     Wire(AutoCheckAction, &QAction::triggered, &TMainForm::AutoCheckActionExecute);
     Wire(ViewMenuItem, &QMenu::aboutToShow, &TMainForm::ViewMenuItemClick);
+    Wire(LanguageMenuItem, &QMenu::aboutToShow, &TMainForm::BuildLanguageMenu);
     Wire(OpenFileBitBtn, &QToolButton::clicked, &TMainForm::OpenFileBitBtnClick);
     Wire(OpenFolderBitBtn, &QToolButton::clicked, &TMainForm::OpenFolderBitBtnClick);
     Wire(OpenOutSpeedButton, &QToolButton::clicked, &TMainForm::OpenOutSpeedButtonClick);
@@ -189,10 +192,15 @@ void TMainForm::changeEvent(QEvent *Event)
 void TMainForm::paintEvent(QPaintEvent *Event)
 {
     QMainWindow::paintEvent(Event);
-    // The program's icon, once the window is on the screen.
-    if (!FIconShown) {
-        FIconShown = true;
-        QTimer::singleShot(0, this, &UseApplicationIcon);
+    // The program's icon, the Language menu's items and the start's writes, once the
+    // window is on the screen.
+    if (!FPainted) {
+        FPainted = true;
+        QTimer::singleShot(0, this, [this] {
+            UseApplicationIcon();
+            Guarded([this] { BuildLanguageMenu(); });
+            Guarded([this] { StoreStartValues(false); });
+        });
     }
 }
 

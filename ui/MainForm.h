@@ -178,11 +178,15 @@ private:
     void SetCaptions(TCaptionText Text);
     void ConnectHandlers();
     void FormCreate(const TStartOptions &Options);
+    // The values the start stores, once: after the first paint, at the close or at the end.
+    // A failure to store the size raises its error unless Quiet; the count's never does.
+    void StoreStartValues(bool Quiet);
     void FormClose();
     void CreateLanguage(const TStartOptions &Options);
-    // Both from the one listing of the language folder made at start-up.
+    // Both from the one listing of the language folder made at start-up; the menu
+    // is built once, from the first call on.
     QString DefaultLanguageName(const QStringList &Languages) const;
-    void BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage);
+    void BuildLanguageMenu();
     void RestoreChoices();
     bool FirstSizeItemSelected() const;
     QString LanguageFile(const QString &Name) const;
@@ -255,7 +259,10 @@ private:
 
     std::shared_ptr<IDesktop> FDesktop;
     std::unique_ptr<TOmbrixRegistry> FSettings;
-    bool FIconShown = false;
+    bool FPainted = false; // the window's first paint is done
+    // What the start stores once the window is on the screen: each write waits on the disk.
+    QString FStartCount;                  // the count of starts, or empty text for none
+    std::optional<QString> FRestoredSize; // the size shown where the stored one differs
     std::unique_ptr<TConversionRun> FRun; // the run in progress
     TConversionQueue FQueue;              // the files of the list
     TFileList *FileList = nullptr;
@@ -268,6 +275,8 @@ private:
     bool FQuitAfterRun = false;           // the user chose to quit during the run
     QString FFailureLog;                        // the log the status line offers
     std::unique_ptr<TLanguage> FLanguage;
+    QStringList FMenuLanguages; // the languages the Language menu is yet to list
+    TCodePage FCodePage = TCodePage::Windows1252; // for language files without a mark
     QString FLanguageName;
     bool FSoundEnabled = true;
     QHash<int, QString> FMessages;

@@ -16,6 +16,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <utility>
 
 namespace rendolia {
 
@@ -71,7 +72,7 @@ void TMainForm::RestoreChoices()
         }
         // Written back only when it changed: a write costs a durable file replacement.
         if (OutSizeComboBox->currentText() != Stored)
-            FSettings->WriteValue(Stored::OutSize, OutSizeComboBox->currentText());
+            FRestoredSize = OutSizeComboBox->currentText();
     });
     Guarded([this] {
         QualityTrackBar->setValue(FSettings->ReadNumber(Stored::OutQuality));
@@ -83,8 +84,30 @@ void TMainForm::RestoreChoices()
     SoundAction->setChecked(FSoundEnabled);
 }
 
+void TMainForm::StoreStartValues(bool Quiet)
+{
+    if (const QString Count = std::exchange(FStartCount, QString()); !Count.isEmpty()) {
+        try {
+            FSettings->WriteValue(Stored::StartCount, Count);
+        } catch (...) {
+            // The count is a courtesy to the server: a store that fails costs nothing else.
+        }
+    }
+    if (const std::optional<QString> Size = std::exchange(FRestoredSize, std::nullopt)) {
+        try {
+            FSettings->WriteValue(Stored::OutSize, *Size);
+        } catch (...) {
+            if (!Quiet)
+                throw;
+        }
+    }
+}
+
 void TMainForm::FormClose()
 {
+    // The choices hold the size as it is now.
+    FRestoredSize.reset();
+    StoreStartValues(true);
     QList<std::pair<QString, QString>> Values{
         {Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
         {Stored::OutSize.Key(), SizeToStore()},
@@ -118,7 +141,11 @@ void TMainForm::CreateLanguage(const TStartOptions &Options)
     FLanguageName =
         StartLanguageName(Languages, Stored, [this, &Languages] { return DefaultLanguageName(Languages); });
     Guarded([this] { FLanguage->LoadFile(LanguageFile(FLanguageName)); });
-    BuildLanguageMenu(Languages, Options.CodePage);
+    LanguageMenuItem->setTitle(QStringLiteral("Language"));
+    // Its items name each language as its file does: read once the window is on
+    // the screen, or when the menu opens before that.
+    FMenuLanguages = Languages;
+    FCodePage = Options.CodePage;
 }
 
 void TMainForm::ListLanguages(QStringList *List) const
@@ -145,16 +172,16 @@ QString TMainForm::DefaultLanguageName(const QStringList &Languages) const
     }
 }
 
-void TMainForm::BuildLanguageMenu(const QStringList &Languages, TCodePage CodePage)
+void TMainForm::BuildLanguageMenu()
 {
+    const QStringList Languages = std::exchange(FMenuLanguages, QStringList());
+    if (!LanguageMenuItem || Languages.size() < 2)
+        return;
     try {
-        LanguageMenuItem->setTitle(QStringLiteral("Language"));
-        if (Languages.size() < 2)
-            return;
         // Each language by its own name, as its speakers look for it.
         QList<std::pair<QString, QString>> Items;
         for (const QString &Name : Languages) {
-            const QString Caption = TLanguage::ReadName(LanguageFile(Name), CodePage);
+            const QString Caption = TLanguage::ReadName(LanguageFile(Name), FCodePage);
             Items.append({Caption.isEmpty() ? Name : Caption, Name});
         }
         QCollator Collator;
@@ -170,13 +197,15 @@ void TMainForm::BuildLanguageMenu(const QStringList &Languages, TCodePage CodePa
         }
     } catch (const std::exception &) {
         ViewMenuItem->removeAction(LanguageMenuItem->menuAction());
-        delete LanguageMenuItem;
+        // Later: the menu may be telling of its opening.
+        LanguageMenuItem->deleteLater();
         LanguageMenuItem = nullptr;
     }
 }
 
 void TMainForm::ViewMenuItemClick()
 {
+    BuildLanguageMenu();
     CheckCurrentLanguageItem();
 }
 

@@ -20,8 +20,7 @@ void TMainForm::CreateUpdateChecker()
     if (AutoCheckAction->isChecked()) {
         try {
             Count = CountStart(FSettings->ReadValue(Stored::CountingEnded), FSettings->ReadValue(Stored::StartCount));
-            if (!Count.NewCount.isEmpty())
-                FSettings->WriteValue(Stored::StartCount, Count.NewCount);
+            FStartCount = Count.NewCount; // stored once the window is on the screen
         } catch (...) {
             // The count is a courtesy to the server: a store that fails costs nothing else.
         }
