@@ -208,9 +208,10 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     const auto LeftBox = [Event] {
         // Leaving the box, not the window or into a menu.
+        if (Event->type() != QEvent::FocusOut)
+            return false;
         const auto Reason = static_cast<QFocusEvent *>(Event)->reason();
-        return Event->type() == QEvent::FocusOut && Reason != Qt::ActiveWindowFocusReason
-               && Reason != Qt::PopupFocusReason;
+        return Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason;
     };
     if (Watched == OutVideoFileBEdit && LeftBox()) {
         Guarded([this] { OutVideoFileBEditExit(); });
