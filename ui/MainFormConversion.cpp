@@ -80,16 +80,8 @@ void TMainForm::ConvertBitBtnClick()
     EnableOutputControls(true);
     StopConvBitBtn->setEnabled(false);
     FRun.reset();
-    FDesktop->ShowTaskbarProgress(-1);
-    UpdateCaption();
-
-    if (FTerminationSignal || FQuitAfterRun) {
-        // The run ended for a program that quits: its file is gone, and the
-        // window closes as a user would close it.
-        FQuitAfterRun = false;
-        close();
+    if (ClosedAfterRun())
         return;
-    }
     switch (Outcome.Outcome) {
     case TRunOutcome::Cancelled:
         // The bar stays where the runner left it: 0 after a Stop, 100 after an exit 40.
@@ -184,6 +176,19 @@ void TMainForm::TerminationRequested(int Signal)
     } else {
         close();
     }
+}
+
+bool TMainForm::ClosedAfterRun()
+{
+    FDesktop->ShowTaskbarProgress(-1);
+    UpdateCaption();
+    if (!FTerminationSignal && !FQuitAfterRun)
+        return false;
+    // The run ended for a program that quits: its file is gone, and the
+    // window closes as a user would close it.
+    FQuitAfterRun = false;
+    close();
+    return true;
 }
 
 bool TMainForm::IsConverting() const

@@ -126,13 +126,8 @@ void TMainForm::ConvertList()
     StopConvBitBtn->setEnabled(false);
     FileList->SetLocked(false);
     FBatch.reset();
-    FDesktop->ShowTaskbarProgress(-1);
-    UpdateCaption();
-    if (FTerminationSignal || FQuitAfterRun) {
-        FQuitAfterRun = false;
-        close();
+    if (ClosedAfterRun())
         return;
-    }
     const TConversionQueue::TSummary Sum = FQueue.Summary();
     const QString Summary = FillTemplate(Message(MsgListSummary), QString::number(Sum.Converted),
                                          QString::number(Sum.Skipped), QString::number(Sum.Failed));
