@@ -4,10 +4,11 @@
 // words: the median wall and processor time of each over several rounds, and
 // the ratios to the engine alone. Then the front's own share of a run's
 // start: how much later an engine that does nothing starts behind the front
-// than on its own, without the source read, with it (the engine starts while
-// the probe reads), with the read before the start (an output not reserved,
-// as in a run by hand), and for a source whose words differ from the
-// likeliest source's (the engine that counts is the second one).
+// than on its own, without the source read, with it (the engine starts at
+// once; this one gives no account of its source, so the probe settles the
+// words), with the read before the start (an output not reserved, as in a
+// run by hand), and for a source whose words differ from the likeliest
+// source's (the engine that counts is the second one).
 // Usage: bench_conversion [rounds]
 #include "CacheFolder.h"
 #include "CommandLine.h"
@@ -222,12 +223,19 @@ int main(int argc, char *argv[])
     }
     qputenv("PATH", OwnPath);
     qunsetenv(front::EngineVariable);
-    const qint64 AloneMs = Median(Alone);
-    const qint64 AloneCpuMs = Median(AloneCpu);
+    // A shared machine's load drifts between rounds more than within one:
+    // each ratio is the median of the rounds' own ratios.
+    const auto Ratio = [](const std::vector<qint64> &Kind, const std::vector<qint64> &Base) {
+        std::vector<double> Ratios;
+        for (std::size_t Round = 0; Round < Kind.size(); ++Round)
+            Ratios.push_back(double(Kind[Round]) / double(Base[Round]));
+        std::nth_element(Ratios.begin(), Ratios.begin() + Ratios.size() / 2, Ratios.end());
+        return Ratios[Ratios.size() / 2];
+    };
     const auto Line = [&](const char *Name, const std::vector<qint64> &Wall, const std::vector<qint64> &Cpu) {
         std::printf("  %-38s %6lld ms  ratio %.3f   processor %6lld ms  ratio %.3f\n", Name,
-                    static_cast<long long>(Median(Wall)), double(Median(Wall)) / double(AloneMs),
-                    static_cast<long long>(Median(Cpu)), double(Median(Cpu)) / double(AloneCpuMs));
+                    static_cast<long long>(Median(Wall)), Ratio(Wall, Alone), static_cast<long long>(Median(Cpu)),
+                    Ratio(Cpu, AloneCpu));
     };
     std::printf("10-second clip to MP4, median of %d rounds:\n", Rounds);
     Line("engine alone:", Alone, AloneCpu);

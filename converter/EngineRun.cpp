@@ -161,11 +161,38 @@ bool TEarlyEngine::Start(const std::string &Program, const std::vector<std::stri
     return true;
 }
 
+const std::string &TEarlyEngine::Hold(const std::function<bool(std::string_view)> &Enough,
+                                      std::chrono::milliseconds Limit)
+{
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point Deadline = TClock::now() + Limit;
+    while (FMessages >= 0 && FHeld.size() < static_cast<std::size_t>(HeldRoom) && !Enough(FHeld)) {
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+        pollfd Waits[2] = {{FMessages, POLLIN, 0}, {FEnd, POLLIN, 0}};
+        const int Ready = Left > 0 ? poll(Waits, 2, static_cast<int>(Left)) : 0;
+        if (Ready < 0 && errno == EINTR)
+            continue;
+        // What it said before its end is read first.
+        if (Ready <= 0 || (Waits[0].revents == 0 && Waits[1].revents != 0))
+            break;
+        char Buffer[ReadSize];
+        const ssize_t Length = read(FMessages, Buffer, sizeof Buffer);
+        if (Length < 0 && errno == EINTR)
+            continue;
+        if (Length <= 0)
+            break;
+        FHeld.append(Buffer, static_cast<std::size_t>(Length));
+    }
+    return FHeld;
+}
+
 std::optional<int> TEarlyEngine::Keep()
 {
     // The engine's own messages never ended a run: a reader that went away
     // ends none now that they pass through the front.
     std::signal(SIGPIPE, SIG_IGN);
+    Pass(FHeld.data(), FHeld.size());
+    FHeld.clear();
     pollfd Waits[2] = {{FEnd, POLLIN, 0}, {FMessages, POLLIN, 0}};
     nfds_t Count = 2;
     for (;;) {
@@ -204,6 +231,7 @@ void TEarlyEngine::Drop()
         }
         FChild = -1;
     }
+    FHeld.clear();
     for (int *Fd : {&FMessages, &FEnd})
         if (*Fd >= 0) {
             close(*Fd);

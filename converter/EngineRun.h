@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -38,6 +41,9 @@ public:
     TEarlyEngine &operator=(const TEarlyEngine &) = delete;
 
     bool Start(const std::string &Program, const std::vector<std::string> &Words);
+    // Reads its messages into the held ones until Enough says they suffice,
+    // it ends, or Limit passes: the messages held so far.
+    const std::string &Hold(const std::function<bool(std::string_view)> &Enough, std::chrono::milliseconds Limit);
     // Passes its messages on, the held ones first, until it ends: its wait
     // status.
     std::optional<int> Keep();
@@ -47,6 +53,7 @@ private:
     pid_t FChild = -1;
     int FMessages = -1; // the pipe's reading end
     int FEnd = -1;      // readable once the engine has ended
+    std::string FHeld;  // read from the pipe, not yet passed on
 };
 
 } // namespace rendolia::front

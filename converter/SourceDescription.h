@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace rendolia::front {
 
@@ -22,5 +25,13 @@ struct TSourceDescription {
     // The engine has the filters that tone-map a picture of high dynamic range.
     bool ToneMapFilters = false;
 };
+
+// One stream of a source, its fields under the probe's names ("codec_type",
+// "r_frame_rate", "disposition:attached_pic", ...).
+using TStreamFields = std::map<std::string, std::string>;
+
+// The source whose streams, in their order, are these: the picture and the
+// sound the engine takes. Nothing when it has neither.
+std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams);
 
 } // namespace rendolia::front

@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <map>
 #include <poll.h>
 #include <sstream>
-#include <tuple>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,9 +101,9 @@ std::optional<std::string> RunForOutput(const std::string &Program, const std::v
     return Output;
 }
 
-std::map<std::string, std::string> ReadFields(const std::string &Line)
+TStreamFields ReadFields(const std::string &Line)
 {
-    std::map<std::string, std::string> Fields;
+    TStreamFields Fields;
     std::istringstream Stream(Line);
     std::string Field;
     while (std::getline(Stream, Field, '|')) {
@@ -114,43 +112,6 @@ std::map<std::string, std::string> ReadFields(const std::string &Line)
             Fields.emplace(Field.substr(0, Equals), Field.substr(Equals + 1));
     }
     return Fields;
-}
-
-// A whole number of at most nine digits, else 0.
-long long ReadNumber(const std::string &Text)
-{
-    if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::stoll(Text);
-}
-
-std::pair<long long, long long> ReadRate(const std::string &Text)
-{
-    const auto Slash = Text.find('/');
-    if (Slash == std::string::npos)
-        return {0, 1};
-    const long long Num = ReadNumber(Text.substr(0, Slash));
-    const long long Den = ReadNumber(Text.substr(Slash + 1));
-    return Num > 0 && Den > 0 ? std::make_pair(Num, Den) : std::make_pair(0LL, 1LL);
-}
-
-// The rate the engine takes for a stream: the real base rate, unless that is
-// a timestamp clock far above an ordinary average rate.
-std::pair<long long, long long> EngineRate(const std::map<std::string, std::string> &Fields)
-{
-    const auto Real = ReadRate(Fields.count("r_frame_rate") ? Fields.at("r_frame_rate") : std::string());
-    const auto Average = ReadRate(Fields.count("avg_frame_rate") ? Fields.at("avg_frame_rate") : std::string());
-    if (Real.first == 0)
-        return Average;
-    if (Average.first > 0 && Average.first < 70 * Average.second && Real.first > 210 * Real.second)
-        return Average;
-    return Real;
-}
-
-std::string FieldOf(const std::map<std::string, std::string> &Fields, const char *Key)
-{
-    const auto Found = Fields.find(Key);
-    return Found == Fields.end() ? std::string() : Found->second;
 }
 
 // The line's source and the probe that is to read it, as WillDescribeSource tells.
@@ -179,40 +140,12 @@ std::vector<std::string> ProbeArguments(const std::string &Source)
 
 std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing)
 {
-    std::optional<std::map<std::string, std::string>> Video;
-    std::optional<std::map<std::string, std::string>> Audio;
+    std::vector<TStreamFields> Streams;
     std::istringstream Stream(Listing);
     std::string Line;
-    while (std::getline(Stream, Line)) {
-        auto Fields = ReadFields(Line);
-        const std::string Kind = FieldOf(Fields, "codec_type");
-        // The engine takes a cover picture only where the source has no other picture.
-        const bool Cover = FieldOf(Fields, "disposition:attached_pic") == "1";
-        if (Kind == "video" && (!Video || (FieldOf(*Video, "disposition:attached_pic") == "1" && !Cover)))
-            Video = std::move(Fields);
-        else if (Kind == "audio" && !Audio)
-            Audio = std::move(Fields);
-    }
-    if (!Video && !Audio)
-        return std::nullopt;
-
-    TSourceDescription Source;
-    if (Video) {
-        Source.HasVideo = true;
-        Source.AttachedPicture = FieldOf(*Video, "disposition:attached_pic") == "1";
-        Source.Width = static_cast<int>(ReadNumber(FieldOf(*Video, "width")));
-        Source.Height = static_cast<int>(ReadNumber(FieldOf(*Video, "height")));
-        std::tie(Source.RateNum, Source.RateDen) = EngineRate(*Video);
-        Source.FieldOrder = FieldOf(*Video, "field_order");
-        Source.Transfer = FieldOf(*Video, "color_transfer");
-        Source.Primaries = FieldOf(*Video, "color_primaries");
-        Source.Matrix = FieldOf(*Video, "color_space");
-    }
-    if (Audio) {
-        Source.HasAudio = true;
-        Source.SampleRate = static_cast<int>(ReadNumber(FieldOf(*Audio, "sample_rate")));
-    }
-    return Source;
+    while (std::getline(Stream, Line))
+        Streams.push_back(ReadFields(Line));
+    return DescribeStreams(Streams);
 }
 
 bool ListsToneMapFilters(const std::string &Listing)

@@ -4,11 +4,14 @@
 // signal asks the run to end, the whole run ends, also the children of an
 // engine that is a wrapper. The engine's exit status passes through unchanged.
 // Where a rewrite depends on the source, the engine starts at once with the
-// words for the likeliest source while the engine's probe reads the real one,
-// and starts again only when that source needs other words.
+// words for the likeliest source. Its own account of the source, which it
+// gives before it converts, shows whether they fit; where it does not tell,
+// the engine's probe reads the source meanwhile. The engine starts again only
+// when the source needs other words, which the probe then gives.
 #include "EngineLookup.h"
 #include "EngineRun.h"
 #include "FrontArgs.h"
+#include "InputSummary.h"
 #include "Reservation.h"
 #include "SourceProbe.h"
 
@@ -133,9 +136,18 @@ int main(int argc, char *argv[])
         const std::vector<std::string> Guess = RewriteArguments(Given, LikelySource());
         TEarlyEngine Early;
         if (Early.Start(EnginePath, Line(Guess))) {
+            std::optional<TSourceDescription> Said =
+                ReadInputSummary(Early.Hold(HoldsInputSummary, SummaryTimeLimit), *SourceToDescribe(Given));
+            if (Said) {
+                // Whether it needs a tone-map is asked of the engine only when the source is read.
+                Said->ToneMapFilters = true;
+                if (RewriteArguments(Given, Said) == Guess)
+                    return PassOn(Early.Keep());
+                Early.Drop();
+            }
             const std::vector<std::string> Arguments =
                 RewriteArguments(Given, DescribeSource(EnginePath, Search, Given));
-            if (Arguments == Guess)
+            if (!Said && Arguments == Guess)
                 return PassOn(Early.Keep());
             Early.Drop();
             return Run(EnginePath, Line(Arguments));

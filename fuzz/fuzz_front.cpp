@@ -1,6 +1,8 @@
 // The converter front's argument rewriting, on any words (NUL separates them),
-// and with the same bytes read as the probe's description of the source.
+// and with the same bytes read as the probe's description of the source and
+// as the engine's own account of it.
 #include "FrontArgs.h"
+#include "InputSummary.h"
 #include "Reservation.h"
 #include "SourceProbe.h"
 
@@ -21,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // The program's line always ends in the output path.
     const std::string Output = "/o/out.mp4";
     Words.push_back(Output);
-    const auto Source = rendolia::front::ParseProbeListing(std::string(reinterpret_cast<const char *>(Data), Size));
-    for (const auto &Description : {decltype(Source)(), Source}) {
+    const std::string Text(reinterpret_cast<const char *>(Data), Size);
+    const auto Source = rendolia::front::ParseProbeListing(Text);
+    const auto Told = rendolia::front::ReadInputSummary(Text, Words.size() > 1 ? Words[1] : Output);
+    // Only a whole account is read.
+    if (Told && !rendolia::front::HoldsInputSummary(Text))
+        __builtin_trap();
+    for (const auto &Description : {decltype(Source)(), Source, Told}) {
         const std::vector<std::string> Rewritten = rendolia::front::RewriteArguments(Words, Description);
         // The source and the output always reach the engine as they were given.
         if (Words.size() >= 3 && Words.front() == "-i" && (Rewritten.size() < 2 || Rewritten[1] != Words[1]))

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "EngineLookup.h"
 #include "FrontArgs.h"
+#include "InputSummary.h"
 #include "OutputReservation.h"
 #include "Reservation.h"
 #include "ProcessRunner.h"
@@ -103,6 +104,8 @@ private slots:
     void SourceReadOnlyWhereItMatters();
     void ProbeListing_data();
     void ProbeListing();
+    void EngineAccount_data();
+    void EngineAccount();
     void ToneMapFilterListing();
     void ProbeLookup();
     void DescribeRealSource();
@@ -493,6 +496,108 @@ void TestConverterFront::ProbeListing()
     QCOMPARE(Summary(front::ParseProbeListing(Listing.toStdString())), Expected);
 }
 
+void TestConverterFront::EngineAccount_data()
+{
+    QTest::addColumn<QString>("Messages"); // what the engine said so far
+    QTest::addColumn<bool>("Whole");       // its account of the source is whole
+    QTest::addColumn<QString>("Expected");
+
+    // As today's engine gives it, with its banner and a warning before.
+    const QString Interlaced =
+        "ffmpeg version 5.1\n  built with gcc 12\nGuessed Channel Layout for Input Stream #0.1 : mono\n"
+        "Input #0, mpeg, from '/v/it's.mpg':\n"
+        "  Metadata:\n    title           : a\n                    : b\n"
+        "  Duration: 00:00:01.02, start: 0.529089, bitrate: 916 kb/s\n"
+        "  Stream #0:0[0x1e0]: Video: mpeg2video (Main), yuv420p(tv, top first), 320x240 [SAR 1:1 DAR 4:3], 25 fps, "
+        "25 tbr, 90k tbn\n"
+        "    Side data:\n      cpb: bitrate max/min/avg: 0/0/0 buffer size: 49152 vbv_delay: N/A\n"
+        "  Stream #0:1[0x1c0]: Audio: mp2, 44100 Hz, mono, s16p, 384 kb/s\n";
+    QTest::newRow("interlaced, its end not yet begun") << Interlaced << false << "none";
+    QTest::newRow("interlaced") << Interlaced + "Stream mapping:\n" << true << "video 320x240 25/1 tt; audio 44100";
+    QTest::newRow("from another source")
+        << QString(Interlaced).replace("it's", "other") + "Stream mapping:\n" << true << "none";
+    QTest::newRow("HDR, 1000/1001 rates")
+        << "Input #0, matroska,webm, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: hevc (Main 10), yuv420p10le(tv, bt2020nc/bt2020/smpte2084, progressive), "
+           "3840x2160 [SAR 1:1 DAR 16:9], 59.94 fps, 59.94 tbr, 1k tbn (default)\n"
+           "  Stream #0:1(eng): Audio: opus, 48000 Hz, stereo, fltp (default)\n"
+           "[out#0 @ 0x1] Codec AVOption b has not been used\n"
+        << true << "video 3840x2160 60000/1001 progressive smpte2084 bt2020 bt2020nc; audio 48000";
+    QTest::newRow("music with a cover")
+        << "Input #0, mp3, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Audio: mp3, 22050 Hz, mono, fltp, 64 kb/s\n"
+           "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn (attached pic)\n"
+           "    Metadata:\n      comment         : Cover (front)\n"
+           "Stream mapping:\n"
+        << true << "video 600x600 90000/1 unknown cover; audio 22050";
+    QTest::newRow("camera: one name for the colour, a clock for a rate")
+        << "Input #0, avi, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: mjpeg (Baseline) (MJPG / 0x47504A4D), yuvj420p(pc, bt470bg, left), 640x480, "
+           "14.99 fps, 1000k tbr, 15 tbn\n"
+           "  Stream #0:1: Audio: pcm_u8 ([1][0][0][0] / 0x0001), 8000 Hz, mono, u8, 64 kb/s\n"
+           "Stream mapping:\n"
+        << true << "video 640x480 15000/1001 unknown bt470bg bt470bg bt470bg; audio 8000";
+    // Streams four spaces in, a codec rate, no field order.
+    QTest::newRow("older engine, stream in a program twice")
+        << "Input #0, mpegts, from '/v/it's.mpg':\n"
+           "  Duration: 00:00:10.00, start: 1.400000, bitrate: 2000 kb/s\n"
+           "  Program 1\n"
+           "    Stream #0:0[0x100]: Video: h264 (High) ([27][0][0][0] / 0x001B), yuv420p(tv, bt709), 1920x1080 "
+           "[SAR 1:1 DAR 16:9], 12.50 fps, 12.50 tbr, 90k tbn, 25 tbc\n"
+           "  Program 2\n"
+           "    Stream #0:0[0x100]: Video: h264 (High) ([27][0][0][0] / 0x001B), yuv420p(tv, bt709), 1920x1080 "
+           "[SAR 1:1 DAR 16:9], 12.50 fps, 12.50 tbr, 90k tbn, 25 tbc\n"
+           "Stream mapping:\n"
+        << true << "video 1920x1080 1250/100 unknown bt709 bt709 bt709";
+    QTest::newRow("the same stream told two ways")
+        << "Input #0, mpegts, from '/v/it's.mpg':\n"
+           "    Stream #0:0: Video: h264, yuv420p(tv, bt709), 1920x1080, 25 fps, 25 tbr, 90k tbn\n"
+           "    Stream #0:0: Video: h264, yuv420p(tv, bt709, top first), 1920x1080, 25 fps, 25 tbr, 90k tbn\n"
+           "Stream mapping:\n"
+        << true << "none";
+    QTest::newRow("a tag's key that reads as a stream, not among them")
+        << "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: h264, yuv420p(tv, bt709, progressive), 1920x1080, 29.97 fps, 29.97 tbr, 30k tbn\n"
+           "    Metadata:\n"
+           "      Stream #0:1: Audio: aac, 8000 Hz: x\n"
+           "Stream mapping:\n"
+        << true << "video 1920x1080 30000/1001 progressive bt709 bt709 bt709";
+    QTest::newRow("brackets that do not pair")
+        << "Input #0, avi, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: h264, yuv420p(tv, bt709, 640x480, 25 fps, 25 tbr, 25 tbn\n"
+           "Stream mapping:\n"
+        << true << "none";
+    QTest::newRow("a colour of four parts")
+        << "Input #0, avi, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: h264, yuv420p(tv, a/b/c/d), 640x480, 25 fps, 25 tbr, 25 tbn\n"
+           "Stream mapping:\n"
+        << true << "none";
+    QTest::newRow("rates that are none")
+        << "Input #0, avi, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: h264, yuv420p, 640x480, 99999999999 fps, 25 tbn\n"
+           "Stream mapping:\n"
+        << true << "none";
+    QTest::newRow("subtitles only")
+        << "Input #0, srt, from '/v/it's.mpg':\n  Stream #0:0: Subtitle: subrip\nStream mapping:\n" << true << "none";
+    QTest::newRow("the source cannot be read")
+        << "/v/it's.mpg: Invalid data found when processing input\n" << false << "none";
+    QTest::newRow("nothing yet") << "" << false << "none";
+}
+
+void TestConverterFront::EngineAccount()
+{
+    QFETCH(QString, Messages);
+    QFETCH(bool, Whole);
+    QFETCH(QString, Expected);
+    const std::string Text = Messages.toStdString();
+    QCOMPARE(front::HoldsInputSummary(Text), Whole);
+    QCOMPARE(Summary(front::ReadInputSummary(Text, "/v/it's.mpg")), Expected);
+    // A source named across lines is never taken from the account.
+    QCOMPARE(Summary(front::ReadInputSummary(QString(Messages).replace("it's", "it's\nx").toStdString(),
+                                             "/v/it's\nx.mpg")),
+             QStringLiteral("none"));
+}
+
 void TestConverterFront::ToneMapFilterListing()
 {
     const std::string Both = "Filters:\n  T.. = Timeline support\n ------\n"
@@ -657,6 +762,8 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
     QTest::addColumn<QByteArray>("FirstEnd"); // how the first engine goes on after its start
     QTest::addColumn<QStringList>("Added");   // the words the source adds
     QTest::addColumn<bool>("Again");          // the engine runs again with the source's words
+    QTest::addColumn<QByteArray>("Account");  // what the first engine tells of its source (%1: its path)
+    QTest::addColumn<bool>("Probed");         // the probe read the source
 
     const QStringList Mpg = {"-qscale", "4", "-f", "vcd", "-ab", "192k"};
     const QStringList Avi = {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k"};
@@ -668,22 +775,44 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
     // Its own child works on until both are ended.
     const QByteArray Works = "\"$sleeper\" 60 & echo $! > child; wait";
 
+    const QByteArray Untold;
     QTest::newRow("usual source: the engine started is kept")
-        << "mpg" << Mpg << Usual << Ends << QStringList() << false;
+        << "mpg" << Mpg << Usual << Ends << QStringList() << false << Untold << true;
     QTest::newRow("its child keeps its messages open")
-        << "mpg" << Mpg << Usual << LeavesAChild << QStringList() << false;
+        << "mpg" << Mpg << Usual << LeavesAChild << QStringList() << false << Untold << true;
     QTest::newRow("probe fails where the usual words hold") << "mpg" << Mpg << QByteArray() << Ends << QStringList()
-                                                            << false;
+                                                            << false << Untold << true;
     QTest::newRow("interlaced 15 fps at 8 kHz: started again")
         << "mpg" << Mpg
         << QByteArray("echo 'codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=15/1'\n"
                       "echo 'codec_type=audio|sample_rate=8000'")
-        << Works << QStringList{"-vf", "yadif=deint=interlaced", "-r", "30", "-ar", "44100"} << true;
+        << Works << QStringList{"-vf", "yadif=deint=interlaced", "-r", "30", "-ar", "44100"} << true << Untold
+        << true;
     QTest::newRow("no sound into AVI: started again")
         << "avi" << Avi << QByteArray("echo 'codec_type=video|width=320|height=240|r_frame_rate=25/1'") << Works
-        << QStringList() << true;
+        << QStringList() << true << Untold << true;
     QTest::newRow("probe fails where the usual words do not hold")
-        << "avi" << Avi << QByteArray() << Works << QStringList() << true;
+        << "avi" << Avi << QByteArray() << Works << QStringList() << true << Untold << true;
+
+    // The engine's own account of the source settles the words where it fits.
+    const QByteArray Told = "Input #0, avi, from '%1':\n"
+                            "  Stream #0:0: Video: mpeg4, yuv420p, 640x480, 25 fps, 25 tbr, 25 tbn\n"
+                            "  Stream #0:1: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
+                            "Stream mapping:\n";
+    QTest::newRow("account of a usual source: kept, no probe")
+        << "mpg" << Mpg << Usual << Ends << QStringList() << false << Told << false;
+    QTest::newRow("account of a usual source, its child keeps its messages open: kept, no probe")
+        << "avi" << Avi << Usual << LeavesAChild << QStringList{"-af", "aresample=first_pts=0"} << false << Told
+        << false;
+    QTest::newRow("account of an interlaced source: started again with the probe's words")
+        << "mpg" << Mpg
+        << QByteArray("echo 'codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=15/1'\n"
+                      "echo 'codec_type=audio|sample_rate=8000'")
+        << Works << QStringList{"-vf", "yadif=deint=interlaced", "-r", "30", "-ar", "44100"} << true
+        << QByteArray(Told).replace("yuv420p,", "yuv420p(top first),").replace("44100 Hz", "8000 Hz") << true;
+    QTest::newRow("account of another source: the probe decides")
+        << "mpg" << Mpg << Usual << Ends << QStringList() << false << QByteArray(Told).replace("%1", "/x/other.avi")
+        << true;
 }
 
 void TestConverterFront::EngineStartsWhileTheSourceIsRead()
@@ -696,8 +825,13 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead()
     QFETCH(QByteArray, FirstEnd);
     QFETCH(QStringList, Added);
     QFETCH(bool, Again);
+    QFETCH(QByteArray, Account);
+    QFETCH(bool, Probed);
     QTemporaryDir Work;
     const QByteArray Folder = Work.path().toUtf8();
+    const QString Source = test::Touch(Work.filePath(QStringLiteral("clip.avi")));
+    const QByteArray Told = QByteArray(Account).replace("%1", Source.toUtf8());
+    test::Touch(Work.filePath(QStringLiteral("account")), Told);
     const QString Sleeper = test::MarkedSleep(Work, QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString Engine = test::WriteScript(
         Work, QStringLiteral("ffmpeg"),
@@ -708,13 +842,12 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead()
               "  [ -e child ] && kill -0 \"$(cat child)\" 2>/dev/null && touch left\n"
               "  echo 'message of run 2' >&2; exit 5\n"
               "fi\n"
-              "echo 'message of run 1' >&2; touch started\n"
+              "touch started; cat account >&2; echo 'message of run 1' >&2\n"
             + FirstEnd);
     test::WriteScript(Work, QStringLiteral("ffprobe"),
-                      "cd '" + Folder + "'\nfor i in $(seq 100); do [ -e started ] && break; sleep 0.05; done\n"
+                      "cd '" + Folder + "'\ntouch probed\nfor i in $(seq 100); do [ -e started ] && break; sleep 0.05; done\n"
                                         "[ -e started ] && touch overlapped\n"
                           + (Listing.isEmpty() ? QByteArray("exit 1") : Listing));
-    const QString Source = test::Touch(Work.filePath(QStringLiteral("clip.avi")));
     const QString Output = Work.filePath(QStringLiteral("out.") + Extension);
     TOutputReservation Reservation;
     QCOMPARE(Reservation.Reserve(Output), TOutputReservation::TStatus::Reserved);
@@ -734,11 +867,13 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead()
     // The front ends with its engine, whatever the engine left running.
     QVERIFY(Ended);
 
-    QVERIFY2(QFile::exists(Work.filePath(QStringLiteral("overlapped"))), "the engine waited for the probe");
+    QCOMPARE(QFile::exists(Work.filePath(QStringLiteral("probed"))), Probed);
+    if (Probed && Account.isEmpty())
+        QVERIFY2(QFile::exists(Work.filePath(QStringLiteral("overlapped"))), "the engine waited for the probe");
     QCOMPARE(Process.exitCode(), Again ? 5 : 7);
     // Only the messages of the engine that counts reach the log.
     QCOMPARE(Process.readAllStandardError(),
-             Again ? QByteArray("message of run 2\n") : QByteArray("message of run 1\n"));
+             Again ? QByteArray("message of run 2\n") : Told + "message of run 1\n");
     const auto Run = [&Work](int Number) {
         return QString::fromUtf8(test::FileBytes(Work.filePath(QStringLiteral("run%1").arg(Number))))
             .split(u'\n', Qt::SkipEmptyParts);

@@ -2,7 +2,10 @@
 // (most into all nine) through the converter front with the program's own
 // words at quality 8, and each output read back with the engine's own tools.
 #include "CommandLine.h"
+#include "FrontArgs.h"
 #include "FrontInterface.h"
+#include "InputSummary.h"
+#include "SourceProbe.h"
 #include "OutputReservation.h"
 
 #include <QJsonArray>
@@ -364,6 +367,49 @@ double Shape(const QSize &Size)
     return double(Size.width()) / Size.height();
 }
 
+// Where the engine's own account of a source, given before it converts,
+// would make the front choose other words than its probe's listing does:
+// the format and both lines; nothing when they agree for every format.
+QString AccountDisagrees(const QString &Path, const TSource &Source)
+{
+    QProcess Engine;
+    Engine.setStandardInputFile(QProcess::nullDevice());
+    Engine.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-i", Path});
+    QProcess Probe;
+    QStringList ProbeWords;
+    for (const std::string &Word : front::ProbeArguments(Path.toStdString()))
+        ProbeWords << QString::fromStdString(Word);
+    Probe.start(QStringLiteral("ffprobe"), ProbeWords);
+    if (!Engine.waitForFinished(60000) || !Probe.waitForFinished(60000))
+        return QStringLiteral("the engine or its probe did not end");
+    const auto Equipped = [](std::optional<front::TSourceDescription> Description) {
+        if (Description)
+            Description->ToneMapFilters = true;
+        return Description;
+    };
+    const auto Told = Equipped(front::ReadInputSummary(Engine.readAllStandardError().toStdString(), Path.toStdString()));
+    const auto Listed = Equipped(front::ParseProbeListing(Probe.readAllStandardOutput().toStdString()));
+    if (!Told || !Listed)
+        return QStringLiteral("the account or the listing did not read");
+    for (const TFormat &Format : Formats) {
+        const QString Extension = QString::fromLatin1(Format.Extension);
+        const QSize Chosen = Extension == u"3gp" ? ThreeGpSize : Source.Chosen;
+        const QString Size = Chosen.isEmpty() ? QString() : QStringLiteral("%1x%2").arg(Chosen.width()).arg(Chosen.height());
+        std::vector<std::string> Words;
+        for (const QString &Word : MakeCommandLine({Path, "/o/out." + Extension, Size, Size.isEmpty(), 8, Front}).Arguments)
+            Words.push_back(Word.toStdString());
+        const auto Line = [&Words](const std::optional<front::TSourceDescription> &Description) {
+            QStringList List;
+            for (const std::string &Word : front::RewriteArguments(Words, Description))
+                List << QString::fromStdString(Word);
+            return List.join(u' ');
+        };
+        if (Line(Told) != Line(Listed))
+            return Extension + QStringLiteral(": told: ") + Line(Told) + QStringLiteral("; listed: ") + Line(Listed);
+    }
+    return QString();
+}
+
 struct TMade {
     QString Path;
     std::optional<TStream> Video;
@@ -424,6 +470,9 @@ void TestFrontSources::Conversion()
         Made.Video = FirstStream(Streams, QStringLiteral("video"));
         Made.Audio = FirstStream(Streams, QStringLiteral("audio"));
         QCOMPARE(Made.Video ? Made.Video->Shown : QSize(), Source.Shown);
+        // The engine's own account settles the words of a run as the probe would.
+        const QString Disagreement = AccountDisagrees(Made.Path, Source);
+        QVERIFY2(Disagreement.isEmpty(), qPrintable(Disagreement));
         // The fixture is what it stands for: woven fields are seen as such.
         if (Made.Video && Made.Video->FieldOrder == u"tt") {
             const auto [Woven, Progressive] = WovenAndProgressive(Made.Path);
