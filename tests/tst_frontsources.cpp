@@ -2,6 +2,7 @@
 // (most into all nine) through the converter front with the program's own
 // words at quality 8, and each output read back with the engine's own tools.
 #include "CommandLine.h"
+#include "EngineLookup.h"
 #include "FrontArgs.h"
 #include "FrontInterface.h"
 #include "InputSummary.h"
@@ -367,19 +368,39 @@ double Shape(const QSize &Size)
     return double(Size.width()) / Size.height();
 }
 
-// Where the engine's own account of a source, given before it converts,
-// would make the front choose other words than its probe's listing does:
-// the format and both lines; nothing when they agree for every format.
-QString AccountDisagrees(const QString &Path, const TSource &Source)
+// The engine the front runs, as the front finds it: the one RENDOLIA_FFMPEG
+// names (an older engine, say), else the first on PATH.
+QString FrontEngine()
+{
+    const QString Named = qEnvironmentVariable(front::EngineVariable);
+    return Named.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("ffmpeg")) : Named;
+}
+
+// Whether that engine has the filters that tone-map; without them an HDR
+// source converts as before.
+bool EngineToneMaps()
 {
     QProcess Engine;
+    Engine.start(FrontEngine(), {"-hide_banner", "-filters"});
+    return Engine.waitForFinished(60000) && front::ListsToneMapFilters(Engine.readAllStandardOutput().toStdString());
+}
+
+// Where the account of a source that the front's engine gives before it
+// converts would make the front choose other words than its probe's listing
+// does: the format and both lines; nothing when they agree for every format.
+QString AccountDisagrees(const QString &Path, const TSource &Source)
+{
+    const QString EnginePath = FrontEngine();
+    const QString ProbePath = QString::fromStdString(
+        front::FindProbe(EnginePath.toStdString(), qgetenv("PATH").constData()));
+    QProcess Engine;
     Engine.setStandardInputFile(QProcess::nullDevice());
-    Engine.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-i", Path});
+    Engine.start(EnginePath, {"-hide_banner", "-i", Path});
     QProcess Probe;
     QStringList ProbeWords;
     for (const std::string &Word : front::ProbeArguments(Path.toStdString()))
         ProbeWords << QString::fromStdString(Word);
-    Probe.start(QStringLiteral("ffprobe"), ProbeWords);
+    Probe.start(ProbePath, ProbeWords);
     if (!Engine.waitForFinished(60000) || !Probe.waitForFinished(60000))
         return QStringLiteral("the engine or its probe did not end");
     const auto Equipped = [](std::optional<front::TSourceDescription> Description) {
@@ -428,12 +449,14 @@ private slots:
 private:
     QTemporaryDir FDir;
     QHash<QString, TMade> FMade; // source file -> what was made
+    bool FToneMaps = false;
 };
 
 void TestFrontSources::initTestCase()
 {
     QVERIFY(FDir.isValid());
     QVERIFY2(QFileInfo(Front).isExecutable(), "the converter front is not built");
+    FToneMaps = EngineToneMaps();
 }
 
 void TestFrontSources::Conversion_data()
@@ -537,7 +560,7 @@ void TestFrontSources::Conversion()
             if (Stream.Codec == u"h264")
                 QCOMPARE(Stream.PixelFormat, QStringLiteral("yuv420p"));
             const QStringList Hdr = {"smpte2084", "arib-std-b67"};
-            if (Stream.Codec == u"h264" && Hdr.contains(Made.Video->Colour[1]))
+            if (Stream.Codec == u"h264" && Hdr.contains(Made.Video->Colour[1]) && FToneMaps)
                 QCOMPARE(Stream.Colour, (QStringList{"bt709", "bt709", "bt709"}));
 
             const QSize Original = Source.Shown;
