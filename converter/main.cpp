@@ -139,7 +139,8 @@ int main(int argc, char *argv[])
             std::optional<TSourceDescription> Said =
                 ReadInputSummary(Early.Hold(HoldsInputSummary, SummaryTimeLimit), *SourceToDescribe(Given));
             if (Said) {
-                // Whether it needs a tone-map is asked of the engine only when the source is read.
+                // An HDR source counts as one to tone-map here; whether the engine
+                // has the filters for it is asked on the probe's path.
                 Said->ToneMapFilters = true;
                 if (RewriteArguments(Given, Said) == Guess)
                     return PassOn(Early.Keep());
