@@ -204,9 +204,10 @@ bool HoldsInputSummary(std::string_view Messages)
 
 std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, const std::string &Source)
 {
+    // The whole source name on the head line: a name across lines, whose
+    // next lines could pass for streams, never matches.
     const auto Lines = SummaryLines(Messages);
-    if (!Lines || Source.find_first_of("\r\n") != std::string::npos
-        || !EndsWith(Lines->front(), "from '" + Source + "':"))
+    if (!Lines || !EndsWith(Lines->front(), "from '" + Source + "':"))
         return std::nullopt;
     std::map<int, TStreamFields> Streams;
     for (std::size_t I = 1; I < Lines->size(); ++I) {

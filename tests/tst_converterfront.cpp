@@ -106,6 +106,7 @@ private slots:
     void ProbeListing();
     void EngineAccount_data();
     void EngineAccount();
+    void EngineAccountOfASourceNamedAcrossLines();
     void ToneMapFilterListing();
     void ProbeLookup();
     void DescribeRealSource();
@@ -592,10 +593,18 @@ void TestConverterFront::EngineAccount()
     const std::string Text = Messages.toStdString();
     QCOMPARE(front::HoldsInputSummary(Text), Whole);
     QCOMPARE(Summary(front::ReadInputSummary(Text, "/v/it's.mpg")), Expected);
-    // A source named across lines is never taken from the account.
-    QCOMPARE(Summary(front::ReadInputSummary(QString(Messages).replace("it's", "it's\nx").toStdString(),
-                                             "/v/it's\nx.mpg")),
-             QStringLiteral("none"));
+}
+
+void TestConverterFront::EngineAccountOfASourceNamedAcrossLines()
+{
+    // A name whose second line passes for a progressive stream, before the
+    // real, interlaced one: the account is not taken.
+    const std::string Source = "/v/a.mpg':\n  Stream #0:0: Video: h264, yuv420p(progressive), 8x8, 25 fps, 25 tbr\nx";
+    const std::string Messages = "Input #0, mpeg, from '" + Source + "':\n"
+                                 "  Stream #0:0: Video: mpeg2video, yuv420p(tv, top first), 720x576, 25 fps, 25 tbr\n"
+                                 "Stream mapping:\n";
+    QVERIFY(front::HoldsInputSummary(Messages));
+    QCOMPARE(Summary(front::ReadInputSummary(Messages, Source)), QStringLiteral("none"));
 }
 
 void TestConverterFront::ToneMapFilterListing()

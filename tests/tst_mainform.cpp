@@ -48,6 +48,7 @@ private slots:
     void NoFormatSelected();
     void CloseDuringRunAsks_data();
     void CloseDuringRunAsks();
+    void CloseAnsweredAfterTheRunEnded();
     void ExistingOutputOffersAFreeName_data();
     void ExistingOutputOffersAFreeName();
     void KeyboardReachesEveryControl();
@@ -568,6 +569,29 @@ void TestMainForm::CloseDuringRunAsks()
         QVERIFY(F.close()); // no run: no question
         QCOMPARE(FDesktop->Questions.size(), 1);
     }
+}
+
+void TestMainForm::CloseAnsweredAfterTheRunEnded()
+{
+    // The converter ends while the question is open: Yes stops nothing, the
+    // run is judged as usual, its file stays, and the window closes after it.
+    TMainForm &F = *FForm;
+    F.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 0.5; printf video > \"$last\"");
+    DropSource(F, Touch(FFolder->File(QStringLiteral("clip.avi"))));
+    const QString Output = Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text();
+    QProgressBar *Progress = Find<QProgressBar>(F, "ProgressBar");
+    FDesktop->AnswerYes = true;
+    // The runner sets the bar to 100 when the converter has ended.
+    FDesktop->WhileBoxOpen = [Progress] { QTRY_COMPARE_WITH_TIMEOUT(Progress->value(), 100, 10000); };
+    bool ClosedAtOnce = true;
+    QTimer::singleShot(100, &F, [&] { ClosedAtOnce = F.close(); });
+    Find<QPushButton>(F, "ConvertBitBtn")->click(); // back once the run has ended
+    QCOMPARE(FDesktop->Questions.size(), 1);
+    QVERIFY(!ClosedAtOnce);
+    QVERIFY(!F.isVisible());
+    QCOMPARE(test::FileBytes(Output), QByteArray("video"));
 }
 
 void TestMainForm::ExistingOutputOffersAFreeName_data()

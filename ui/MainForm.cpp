@@ -159,17 +159,14 @@ void TMainForm::closeEvent(QCloseEvent *Event)
     Event->accept();
 }
 
-bool TMainForm::ConfirmCloseDuringRun()
+void TMainForm::ConfirmCloseDuringRun()
 {
-    if (FQuitAfterRun)
-        return true;
-    if (!FDesktop->AskYesNo(this, Message(MsgQuitDuringRun)))
-        return false;
+    if (FQuitAfterRun || !FDesktop->AskYesNo(this, Message(MsgQuitDuringRun)))
+        return;
     // The run removes its file; the window closes once it has ended. A run that
     // ended while the question was open keeps its file.
     FQuitAfterRun = true;
     StopConvBitBtnClick();
-    return true;
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *Event)

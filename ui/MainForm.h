@@ -213,8 +213,8 @@ private:
     void Wire(Sender *Source, Signal Event, void (TMainForm::*Handler)());
 
     // Closing while a run goes on: asks, and when the user agrees stops the run, after
-    // which the window closes. True when it is to close.
-    bool ConfirmCloseDuringRun();
+    // which the window closes.
+    void ConfirmCloseDuringRun();
     // After a run or a list has ended and let go of the window: the taskbar and
     // the caption back to rest, and the window closed when the program quits. True when closed.
     bool ClosedAfterRun();
