@@ -9,7 +9,8 @@ namespace rendolia {
 
 namespace {
 
-// "HH:MM:SS.ss" (hours may pass 24); -1 for "N/A" or anything else.
+// "HH:MM:SS.ss" (hours may pass 24); -1 for "N/A", a time past any clock, or
+// anything else.
 double ParseClock(const QByteArray &Text)
 {
     const QList<QByteArray> Parts = Text.split(':');
@@ -22,7 +23,8 @@ double ParseClock(const QByteArray &Text)
     if (!Ok[0] || !Ok[1] || !Ok[2] || Minutes < 0 || Seconds < 0)
         return -1;
     // A time just before the first frame shows as "-00:00:00.04".
-    return Text.startsWith('-') ? 0 : Hours * 3600 + Minutes * 60 + Seconds;
+    const double Time = Text.startsWith('-') ? 0 : Hours * 3600 + Minutes * 60 + Seconds;
+    return std::isfinite(Time) ? Time : -1;
 }
 
 // The word after Key in Text, up to a blank or a comma.
@@ -75,13 +77,14 @@ void TProgressMeter::Line(const QByteArray &Text)
     if (SpeedText.endsWith('x')) {
         bool Ok = false;
         const double Speed = SpeedText.chopped(1).toDouble(&Ok);
-        if (Ok && Speed > 0)
+        if (Ok && std::isfinite(Speed) && Speed > 0)
             FSpeed = FSpeed > 0 ? 0.7 * FSpeed + 0.3 * Speed : Speed;
     }
     if (FDuration > 0 && FTime >= 0) {
-        // 100 is the end of the run, not of the last progress line.
-        const int Measured = std::clamp(int(FTime * 100 / FDuration), 0, 99);
-        FPercent = std::max(FPercent, Measured);
+        // 100 is the end of the run, not of the last progress line. Bounded
+        // before the cast: a tiny duration makes the share any size.
+        const double Measured = std::clamp(FTime * 100 / FDuration, 0.0, 99.0);
+        FPercent = std::max(FPercent, int(Measured));
     }
 }
 
@@ -89,7 +92,9 @@ int TProgressMeter::SecondsLeft() const
 {
     if (FPercent < 0 || FSpeed <= 0)
         return -1;
-    return int(std::ceil(std::max(0.0, FDuration - FTime) / FSpeed));
+    // A speed near nothing makes the time any size: bounded before the cast.
+    const double Left = std::ceil(std::max(0.0, FDuration - FTime) / FSpeed);
+    return int(std::min(Left, double(MaxSecondsLeft)));
 }
 
 TTimeLeft RoundTimeLeft(int Seconds)

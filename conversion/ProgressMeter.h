@@ -12,11 +12,15 @@ class TProgressMeter final {
 public:
     void Feed(const QByteArray &Bytes);
 
-    // 0..100, never less than before; -1 while unknown (no duration, or no
-    // progress line yet).
+    // 0..99 while the engine runs, never less than before; -1 while unknown
+    // (no duration, or no progress line yet). 100 is the end of the run, which
+    // only the run's outcome gives.
     int Percent() const { return FPercent; }
-    // The time left in seconds from a smoothed speed; -1 while unknown.
+    // The time left in seconds from a smoothed speed, 0..MaxSecondsLeft; -1
+    // while unknown.
     int SecondsLeft() const;
+    // A crawling engine's time left says no more than this (a thousand hours).
+    static constexpr int MaxSecondsLeft = 1000 * 3600;
 
     double Duration() const { return FDuration; } // seconds; 0 while unknown
 

@@ -82,6 +82,23 @@ void TestProgressMeter::Measures_data()
     QTest::newRow("past the end stays below 100") << QByteArray("  Duration: 00:00:10.00, start: 0.0\n"
                                                                 "frame=1 time=00:00:10.50 speed=1x\r")
                                                   << 99 << 0;
+    // Numbers no engine writes must still give a share and a time a person can read.
+    QTest::newRow("a long time into a tiny duration") << QByteArray("  Duration: 00:00:00.01, start: 0.0\n"
+                                                                    "frame=1 time=99:00:00.00 speed=1x\r")
+                                                      << 99 << 0;
+    QTest::newRow("a speed near nothing") << QByteArray("  Duration: 99:00:00.00, start: 0.0\n"
+                                                        "frame=1 time=00:00:00.00 speed=1e-06x\r")
+                                          << 0 << TProgressMeter::MaxSecondsLeft;
+    QTest::newRow("a time beyond any clock") << QByteArray("  Duration: 00:01:40.00, start: 0.0\n"
+                                                           "frame=1 time=1e308:00:00.00 speed=1x\r")
+                                             << -1 << -1;
+    QTest::newRow("a duration beyond any clock") << QByteArray("  Duration: 1e308:00:00.00, start: 0.0\n"
+                                                               "frame=1 time=00:00:50.00 speed=1x\r")
+                                                 << -1 << -1;
+    QTest::newRow("speeds that are no numbers") << QByteArray("  Duration: 00:01:40.00, start: 0.0\n"
+                                                              "frame=1 time=00:00:50.00 speed=infx\r"
+                                                              "frame=2 time=00:00:60.00 speed=nanx\r")
+                                                << 60 << -1;
     QTest::newRow("smoothed speed") << QByteArray("  Duration: 00:01:40.00, start: 0.0\nframe=1 time=00:00:10.00 "
                                                   "speed=10x\r|frame=2 time=00:00:20.00 speed=20x\r")
                                     << 20 << 7; // 0.7 * 10 + 0.3 * 20 = 13x: 80 s take 6.2 s, begun ones count

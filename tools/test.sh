@@ -19,7 +19,7 @@ echo "== Fuzz targets"
 fuzz="$ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DRENDOLIA_FUZZ=ON >/dev/null
-targets=(fuzz_language fuzz_update fuzz_framesize fuzz_front)
+targets=(fuzz_language fuzz_update fuzz_framesize fuzz_progress fuzz_front)
 cmake --build "$fuzz" -j"$(nproc)" --target "${targets[@]}"
 for target in "${targets[@]}"; do
     corpus="$fuzz/corpus/${target#fuzz_}"
