@@ -112,6 +112,19 @@ bool ProgramGone(const TRecord &Record)
     return ProcessStart(Record.Pid) != Record.Start;
 }
 
+QString RecordFileName(qint64 Pid, int Number)
+{
+    return RecordPrefix + QStringLiteral("%1-%2").arg(Pid).arg(Number) + RecordSuffix;
+}
+
+// The program that a record's name says made it ("reserved-<pid>-<n>.rec"),
+// while it runs. A reused id only keeps a useless record for a while longer.
+bool NamedProgramRunning(const QString &Name)
+{
+    const QStringView Middle = QStringView(Name).mid(RecordPrefix.size());
+    return ProcessStart(Middle.left(Middle.indexOf(u'-')).toLongLong()) != 0;
+}
+
 } // namespace
 
 TOutputReservation::TOutputReservation(std::shared_ptr<TCacheFolder> Records) : FRecords(std::move(Records)) {}
@@ -149,16 +162,15 @@ TOutputReservation::TStatus TOutputReservation::Reserve(const QString &Path)
         Record.Path = Path;
         static std::atomic<int> Counter{0};
         if (IdentityOf(FFd, "", AT_EMPTY_PATH, &Record.File, &Info)) {
-            const QString RecordName =
-                RecordPrefix + QStringLiteral("%1-%2").arg(Record.Pid).arg(++Counter) + RecordSuffix;
-            const int RecordFd = CreateExclusive(FRecords->Descriptor(), QFile::encodeName(RecordName), O_WRONLY);
+            const QString FileName = RecordFileName(Record.Pid, ++Counter);
+            const int RecordFd = CreateExclusive(FRecords->Descriptor(), QFile::encodeName(FileName), O_WRONLY);
             if (RecordFd >= 0) {
                 const QByteArray Text = Format(Record);
                 if (::write(RecordFd, Text.constData(), size_t(Text.size())) == Text.size())
-                    FRecordName = RecordName;
+                    FRecordName = FileName;
                 ::close(RecordFd);
                 if (FRecordName.isEmpty())
-                    ::unlinkat(FRecords->Descriptor(), QFile::encodeName(RecordName).constData(), 0);
+                    ::unlinkat(FRecords->Descriptor(), QFile::encodeName(FileName).constData(), 0);
             }
         }
     }
@@ -174,6 +186,10 @@ bool TOutputReservation::TakeBackLeftover(const QByteArray &Name)
         TRecord Record;
         const bool Valid = Parse(ReadRecord(FRecords->Descriptor(), RecordName), &Record);
         if (Valid && !ProgramGone(Record))
+            continue;
+        // A record is created before it is written: one that does not read
+        // yet is another window's on its way in, until that window is gone.
+        if (!Valid && NamedProgramRunning(RecordName))
             continue;
         struct statx Info {};
         TFileIdentity Standing;
