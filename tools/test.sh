@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, the
-# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short run of each fuzz target. "--quick" runs the plain build's tests only.
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer (all but the
+# two below), and a short run of each fuzz target. "--quick" runs the plain
+# build's tests only.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 build
@@ -10,10 +11,14 @@ ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
 
 echo "== Tests built with sanitizers"
 build "$ROOT/build-sanitize" -DRENDOLIA_SANITIZE=ON
+# Left out here, as the plain stage runs them: tst_frontsources spends its time in ffmpeg's
+# conversions and tst_install in packaging, neither of which the sanitizers see into; the
+# front's rewriting and the program they drive are checked here by tst_converterfront and
+# the window's tests.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions="$ROOT/tools/lsan.supp":print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j"$(nproc)" -E '^(tst_frontsources.*|tst_install)$'
 
 echo "== Fuzz targets"
 fuzz="$ROOT/build-fuzz"
