@@ -10,7 +10,8 @@ ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
 [[ "${1:-}" == "--quick" ]] && exit 0
 
 echo "== Tests built with sanitizers"
-build "$ROOT/build-sanitize" -DRENDOLIA_SANITIZE=ON
+# The benchmarks are only run by hand, and the plain build keeps them compiling.
+build "$ROOT/build-sanitize" -DRENDOLIA_SANITIZE=ON -DRENDOLIA_BENCHMARKS=OFF
 # Left out here, as the plain stage runs them: tst_frontsources spends its time in ffmpeg's
 # conversions and tst_install in packaging, neither of which the sanitizers see into; the
 # front's rewriting and the program they drive are checked here by tst_converterfront and
@@ -23,7 +24,7 @@ UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== Fuzz targets"
 fuzz="$ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-    -DRENDOLIA_FUZZ=ON >/dev/null
+    -DRENDOLIA_BENCHMARKS=OFF -DRENDOLIA_FUZZ=ON >/dev/null
 targets=(fuzz_language fuzz_update fuzz_framesize fuzz_progress fuzz_front)
 cmake --build "$fuzz" -j"$(nproc)" --target "${targets[@]}"
 for target in "${targets[@]}"; do
