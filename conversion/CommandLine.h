@@ -1,10 +1,10 @@
 #pragma once
 
+#include "FormatTable.h"
 #include "PathRules.h"
 
 #include <QString>
 #include <QStringList>
-#include <array>
 
 namespace rendolia {
 
@@ -25,15 +25,6 @@ struct TCommandLine {
     QStringList Arguments;
 };
 
-inline constexpr int MinQuality = 0;
-inline constexpr int MaxQuality = 10;
-
-using TQualityTable = std::array<int, MaxQuality + 1>;
-extern const TQualityTable QScaleTable;
-extern const TQualityTable CqpTable;
-extern const TQualityTable AudioSetA;
-extern const TQualityTable AudioSetB;
-
 // "-1": the size is not acceptable; empty: keep the source's frame size;
 // otherwise the size as width "x" height in plain decimal.
 QString ParseFrameSize(const QString &Text, bool FirstItemSelected);
@@ -41,7 +32,8 @@ QString ParseFrameSize(const QString &Text, bool FirstItemSelected);
 // The output type: the output path's extension, lower-cased, without its dot.
 QString OutputType(const QString &OutputPath);
 
-// The option words for the output type, quality and size (each word one argument).
+// The option words for the output type, quality and size (each word one argument):
+// the output format's row's words, or those for another format.
 QStringList OptionWords(const ConversionRequest &Request);
 
 // The options string as the converter's line shows it: each word after a blank.

@@ -1,5 +1,7 @@
 #include "OutputNaming.h"
 
+#include "OutputFormats.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -7,6 +9,8 @@ namespace rendolia {
 
 QString ExtensionOfFormat(const QString &FormatText)
 {
+    if (const TOutputFormat *Format = FormatOfCaption(FormatText))
+        return QString::fromLatin1(Format->Extension);
     return FormatText.toLower().section(u' ', 0, 0);
 }
 

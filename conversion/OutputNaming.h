@@ -8,7 +8,8 @@
 
 namespace rendolia {
 
-// The extension a format entry stands for: lower-cased, cut before its first blank.
+// The extension a format entry stands for: its row's, else the text lower-cased
+// and cut before its first blank.
 QString ExtensionOfFormat(const QString &FormatText);
 
 // The output path for a source: same folder, every occurrence of the source's
