@@ -1,5 +1,7 @@
 #include "FrontArgs.h"
 
+#include "FormatTable.h"
+
 #include <cctype>
 
 namespace rendolia::front {
@@ -143,13 +145,28 @@ std::string OutputFormat(const TOutputOptions &Options, const std::string &Outpu
     if (Dot == std::string::npos || (Slash != std::string::npos && Dot < Slash))
         return std::string();
     const std::string Extension = Lower(OutputPath.substr(Dot + 1));
-    if (Extension == "mkv")
-        return "matroska";
-    if (Extension == "wmv" || Extension == "wma")
+    if (const TOutputFormat *Known = FormatOfExtension(Extension))
+        return Known->Muxer;
+    // Sound alone in Windows Media.
+    if (Extension == "wma")
         return "asf";
-    if (Extension == "mpg")
-        return "mpeg";
     return Extension;
+}
+
+struct TMuxerEncoders {
+    const char *Video;
+    const char *Audio;
+};
+
+// The encoders a muxer runs when the line names none: those of the output
+// formats, and of the engine's muxers that a line may name with "-f".
+TMuxerEncoders DefaultEncoders(const std::string &Format)
+{
+    if (const TOutputFormat *Known = FormatOfMuxer(Format))
+        return {Known->VideoEncoder, Known->AudioEncoder};
+    if (Format == "vcd")
+        return {"mpeg1video", "mp2"};
+    return {"", ""};
 }
 
 // The video encoder the engine runs for the output, by name or by the
@@ -161,19 +178,7 @@ std::string VideoEncoder(const TOutputOptions &Options, const std::string &Forma
         return std::string();
     if (!Options.VideoCodec.empty())
         return Options.VideoCodec;
-    if (Format == "mp4" || Format == "mov" || Format == "matroska")
-        return "libx264";
-    if (Format == "vcd" || Format == "mpeg")
-        return "mpeg1video";
-    if (Format == "avi")
-        return "mpeg4";
-    if (Format == "asf")
-        return "msmpeg4v3";
-    if (Format == "3gp")
-        return "h263";
-    if (Format == "flv")
-        return "flv";
-    return std::string();
+    return DefaultEncoders(Format).Video;
 }
 
 // The same for sound ("libfaac" is already "aac" here).
@@ -183,15 +188,7 @@ std::string AudioEncoder(const TOutputOptions &Options, const std::string &Forma
         return std::string();
     if (!Options.AudioCodec.empty())
         return Options.AudioCodec;
-    if (Format == "vcd" || Format == "mpeg")
-        return "mp2";
-    if (Format == "asf")
-        return "wmav2";
-    if (Format == "mp4" || Format == "mov" || Format == "3gp")
-        return "aac";
-    if (Format == "avi" || Format == "mp3")
-        return "libmp3lame";
-    return std::string();
+    return DefaultEncoders(Format).Audio;
 }
 
 bool IsH264(const std::string &Encoder)
@@ -286,6 +283,7 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     const std::size_t OutputIndex = Words.size() - 1;
     const TOutputOptions Options = ReadOutputOptions(Words, OptionsBegin, OutputIndex);
     const std::string Format = OutputFormat(Options, Words[OutputIndex]);
+    const TOutputFormat *Muxed = FormatOfMuxer(Format);
     const std::string Video = VideoEncoder(Options, Format);
     const std::string Audio = AudioEncoder(Options, Format);
     const bool Mpeg1 = Video == "mpeg1video";
@@ -323,12 +321,12 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
         Additions.insert(Additions.end(), {"-r", Mpeg1FrameRate(Source->RateNum, Source->RateDen)});
     // A re-encoded cover keeps its cover mark, which these formats cannot write for a video.
     if (Picture && Source && Source->AttachedPicture && !Options.Disposition
-        && (Format == "mp4" || Format == "mov" || Format == "3gp"))
+        && Muxed && Muxed->CoverAsVideo)
         Additions.insert(Additions.end(), {"-disposition:v:0", "0"});
 
     const bool Sound = !Audio.empty() && Source && Source->HasAudio;
     // AVI has no start time per stream: sound that starts late would play early.
-    if (Sound && Format == "avi" && Source->HasVideo && !Options.NoVideo && !Options.AudioFilter)
+    if (Sound && Muxed && Muxed->SoundStartsAtZero && Source->HasVideo && !Options.NoVideo && !Options.AudioFilter)
         Additions.insert(Additions.end(), {"-af", "aresample=first_pts=0"});
     if (Sound && !Options.SampleRate && Source->SampleRate > 0) {
         // Below 32 kHz MP2 moves to rates whose bit rates end at 160k, which MPEG-1 players do not take.

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 #include <QScopeGuard>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace rendolia;
 using namespace rendolia::test;
@@ -189,6 +192,8 @@ private slots:
     void TaskbarShowsTheProgress();
     void CommandLineOfASecondStart_data();
     void CommandLineOfASecondStart();
+    void PeerOnTheBusHandsOnlyFiles_data();
+    void PeerOnTheBusHandsOnlyFiles();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
@@ -452,7 +457,7 @@ void TestShell::EndOfARunIsNotified()
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; cp '" + Made.toUtf8() + "' \"$last\"");
     DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"));
     const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     QTRY_COMPARE_WITH_TIMEOUT(Server.Summaries, QStringList{FForm->Message(MsgConverted)}, 20000);
     QCOMPARE(Server.Bodies, QStringList{QStringLiteral("trip.mp4")});
@@ -485,7 +490,7 @@ void TestShell::TaskbarShowsTheProgress()
                           "for t in 02 05; do printf 'frame=1 time=00:00:%s.00 speed=1x\\r' $t >&2; sleep 0.5; done\n"
                           "printf video > \"$last\"");
     DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QTRY_VERIFY_WITH_TIMEOUT(!Dock.Progress.isEmpty() && Dock.Progress.last() == -1.0, 20000);
     QVERIFY(Dock.Progress.contains(0.2));
     QVERIFY(Dock.Progress.contains(0.5));
@@ -579,6 +584,49 @@ void TestShell::CommandLineOfASecondStart()
     }
     QDBusConnection::sessionBus().unregisterService(QStringLiteral("com.rendolia.Rendolia"));
     QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
+}
+
+void TestShell::PeerOnTheBusHandsOnlyFiles_data()
+{
+    // What a second start never sends, as any program on the bus may; "%1" is
+    // the folder of the test's files, which is also the window's current folder.
+    QTest::addColumn<QString>("Sent");
+
+    QTest::newRow("a name relative to the window's folder") << "a.avi";
+    QTest::newRow("an option") << "--help";
+    QTest::newRow("a folder") << "%1";
+    QTest::newRow("a missing file") << "%1/gone.avi";
+    QTest::newRow("a FIFO") << "%1/fifo.avi";
+    QTest::newRow("a file address") << "file://%1/a.avi";
+    QTest::newRow("nothing") << "";
+}
+
+void TestShell::PeerOnTheBusHandsOnlyFiles()
+{
+    QFETCH(QString, Sent);
+    TSingleInstance First;
+    QVERIFY(First.Claim());
+    const auto Release = qScopeGuard([] {
+        QDBusConnection::sessionBus().unregisterService(QStringLiteral("com.rendolia.Rendolia"));
+        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
+    });
+    QList<QStringList> Received;
+    connect(&First, &TSingleInstance::FilesHanded, &First, [&](const QStringList &Files) { Received << Files; });
+    const QString File = FileIn(QStringLiteral("a.avi"));
+    QCOMPARE(::mkfifo(QFile::encodeName(FFiles->path() + QStringLiteral("/fifo.avi")).constData(), 0600), 0);
+    const QString Before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FFiles->path()));
+    const auto Back = qScopeGuard([&Before] { QDir::setCurrent(Before); });
+
+    // Another connection to the bus calls the window as a second start would.
+    QDBusMessage Call = QDBusMessage::createMethodCall(QStringLiteral("com.rendolia.Rendolia"),
+                                                       QStringLiteral("/com/rendolia/Rendolia"),
+                                                       QStringLiteral("com.rendolia.Rendolia"), QStringLiteral("Open"));
+    Call << QStringList{Sent.contains(u"%1") ? Sent.arg(FFiles->path()) : Sent, File};
+    const QDBusPendingCall Answer = FStandIns.asyncCall(Call);
+    QTRY_VERIFY_WITH_TIMEOUT(Answer.isFinished(), 30000);
+    QVERIFY2(!Answer.isError(), qPrintable(Answer.error().message()));
+    QCOMPARE(Received, QList<QStringList>{QStringList{File}});
 }
 
 QTEST_MAIN(TestShell)
