@@ -4,6 +4,7 @@
 #include "AboutForm.h"
 #include "HelpForm.h"
 #include "Language.h"
+#include "OutputFormats.h"
 #include "QtTranslations.h"
 #include "TextCatalogue.h"
 #include "WindowFixture.h"
@@ -69,6 +70,7 @@ private slots:
     void QtTextsFollowTheWindow();
     void SoundCues_data();
     void SoundCues();
+    void DesktopEntryTakesEverySourceFormat();
 };
 
 void TestShippedData::TheLanguagesShipped()
@@ -294,6 +296,23 @@ void TestShippedData::SoundCues()
     QCOMPARE(Little(20, 2), 1u); // PCM, which every player takes
     const double Seconds = double(File.size() - 44) / Little(28, 4);
     QVERIFY2(Seconds > 0.2 && Seconds < 2.0, "a cue is short");
+}
+
+// The desktop offers the program for the types its entry lists: each format the
+// source dialog takes must be there (the entry may name more).
+void TestShippedData::DesktopEntryTakesEverySourceFormat()
+{
+    QFile Entry(QStringLiteral(RENDOLIA_DATA_DIR "../dist/com.rendolia.Rendolia.desktop"));
+    QVERIFY(Entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList Listed;
+    for (const QByteArray &Line : Entry.readAll().split('\n'))
+        if (Line.startsWith("MimeType="))
+            Listed = QString::fromUtf8(Line.mid(9)).split(u';', Qt::SkipEmptyParts);
+    QVERIFY(!Listed.isEmpty());
+    for (const TOutputFormat &Format : OutputFormats)
+        if (Format.Video || Format.SourceEntry)
+            for (const QString &Type : MimeTypesOf(Format))
+                QVERIFY2(Listed.contains(Type), qPrintable(Type));
 }
 
 QTEST_MAIN(TestShippedData)

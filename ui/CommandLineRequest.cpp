@@ -1,5 +1,6 @@
 #include "CommandLineRequest.h"
 
+#include "OutputFormats.h"
 #include "Product.h"
 
 #include <QCommandLineParser>
@@ -13,7 +14,7 @@ TCommandLineRequest ParseCommandLine(const QStringList &Arguments)
 {
     QCommandLineParser Parser;
     Parser.setApplicationDescription(
-        QStringLiteral("Rendolia converts a video to MP4, FLV, MKV, MPG, AVI, MOV, WMV, 3GP or MP3, in one window."));
+        QStringLiteral("Rendolia converts a video to %1, in one window.").arg(FormatCaptionList(QStringLiteral("or"))));
     // Own help option: Qt's would add --help-all, whose Qt options only Qt's own handling can print.
     const QCommandLineOption Help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Display this help and exit."));

@@ -8,6 +8,7 @@
 #include "DropFileEdit.h"
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
+#include "OutputFormats.h"
 #include "Product.h"
 
 #include <QAction>
@@ -26,14 +27,8 @@
 
 namespace rendolia {
 
-const QString TMainForm::SourceDialogFilter = QStringLiteral(
-    "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;*.wmv;*.3gp|"
-    "Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|QuickTime|*.mov|"
-    "Windows Media|*.wmv|All files (*.*)|*.*");
-const QString TMainForm::OutputDialogFilter = QStringLiteral(
-    "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;*.wmv;*.3gp|"
-    "Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|QuickTime|*.mov|"
-    "Windows Media|*.wmv|3GP|*.3gp|MP3|*.mp3|All files (*.*)|*.*");
+const QString TMainForm::SourceDialogFilter = rendolia::SourceDialogFilter();
+const QString TMainForm::OutputDialogFilter = rendolia::OutputDialogFilter();
 
 TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
     : QMainWindow(Parent), FDesktop(Options.Desktop ? Options.Desktop : std::make_shared<TDesktop>(Options.Folder.SoundModule()))

@@ -101,10 +101,13 @@ private:
     void ConvertList();
     void ApplyListTexts();
     QString ParseFrameSize(const QString &Text) const;
+    // The format the format box shows; none when it shows none.
+    const TOutputFormat *SelectedFormat() const;
+    void SelectFormat(const TOutputFormat *Format);
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;
     void EnableOutputControls(bool Enable);
-    // The size box while 3GP holds it at 176x144: what it showed before, given back after.
+    // The size box while a format of one frame size (3GP) holds it: what it showed before, given back after.
     struct THeldSize {
         int Index = 0;
         QString Text;

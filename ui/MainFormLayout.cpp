@@ -5,6 +5,7 @@
 #include "ElidedText.h"
 #include "FileIcon.h"
 #include "FileList.h"
+#include "FormatTable.h"
 #include "StoredValues.h"
 
 #include <QAction>
@@ -27,9 +28,6 @@ namespace rendolia {
 
 namespace {
 
-const QStringList FormatItems = {QStringLiteral("MP4"), QStringLiteral("FLV"), QStringLiteral("MKV"),
-                                 QStringLiteral("MPG"), QStringLiteral("AVI"), QStringLiteral("MOV"),
-                                 QStringLiteral("WMV"), QStringLiteral("3GP"), QStringLiteral("MP3")};
 // The first entry, the source's own size, takes its text from the language file.
 const QStringList SizeItems = {QString(),
                                QStringLiteral("176x144"),
@@ -109,7 +107,9 @@ void TMainForm::CreateControls()
     OutGroupBox = Named(new QGroupBox(Central), "OutGroupBox");
     OutFormatLabel = Named(new TElidedLabel(OutGroupBox), "OutFormatLabel");
     OutFormatComboBox = Named(new QComboBox(OutGroupBox), "OutFormatComboBox");
-    OutFormatComboBox->addItems(FormatItems);
+    // Each entry carries its format's extension: the window finds a format by it, never by its place.
+    for (const TOutputFormat &Format : OutputFormats)
+        OutFormatComboBox->addItem(QString::fromUtf8(Format.Caption), QString::fromLatin1(Format.Extension));
     OutFormatComboBox->setCurrentIndex(0);
     OutSizeLabel = Named(new TElidedLabel(OutGroupBox), "OutSizeLabel");
     OutSizeComboBox = Named(new QComboBox(OutGroupBox), "OutSizeComboBox");

@@ -3,6 +3,7 @@
 
 #include "CheckUpdate.h"
 #include "DropFileEdit.h"
+#include "FormatTable.h"
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
@@ -59,7 +60,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
 void TMainForm::RestoreChoices()
 {
     Guarded([this] {
-        OutFormatComboBox->setCurrentIndex(FSettings->ReadNumber(Stored::OutFormat));
+        SelectFormat(FormatOfStoredIndex(FSettings->ReadNumber(Stored::OutFormat)));
     });
     Guarded([this] {
         const QString Stored = FSettings->ReadValue(Stored::OutSize);
@@ -109,7 +110,7 @@ void TMainForm::FormClose()
     FRestoredSize.reset();
     StoreStartValues(true);
     QList<std::pair<QString, QString>> Values{
-        {Stored::OutFormat.Key(), QString::number(OutFormatComboBox->currentIndex())},
+        {Stored::OutFormat.Key(), QString::number(StoredIndexOf(SelectedFormat()))},
         {Stored::OutSize.Key(), SizeToStore()},
         {Stored::OutQuality.Key(), QString::number(QualityTrackBar->value())},
         {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}};

@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "DropFileEdit.h"
+#include "FormatTable.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -16,27 +17,39 @@
 
 namespace rendolia {
 
+const TOutputFormat *TMainForm::SelectedFormat() const
+{
+    return FormatOfExtension(OutFormatComboBox->currentData().toString().toStdString());
+}
+
+void TMainForm::SelectFormat(const TOutputFormat *Format)
+{
+    OutFormatComboBox->setCurrentIndex(Format ? OutFormatComboBox->findData(QString::fromLatin1(Format->Extension))
+                                              : -1);
+}
+
 QString TMainForm::SelectedExtension() const
 {
-    return ExtensionOfFormat(OutFormatComboBox->currentText());
+    const TOutputFormat *Format = SelectedFormat();
+    return Format ? QString::fromLatin1(Format->Extension) : QString();
 }
 
 QString TMainForm::MakeOutputFileName(const QString &Source) const
 {
-    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(),
-                                        OutFormatComboBox->currentIndex() >= 0);
+    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(), SelectedFormat() != nullptr);
 }
 
 void TMainForm::EnableOutputControls(bool Enable)
 {
     OutFormatComboBox->setEnabled(Enable);
-    if (OutFormatComboBox->currentText() == u"3GP") {
+    if (const TOutputFormat *Format = SelectedFormat(); Format && *Format->FixedFrameSize) {
         if (!FHeldSize) {
             const int Index = OutSizeComboBox->currentIndex();
             const QString Text = OutSizeComboBox->currentText();
             FHeldSize = THeldSize{Index, Text, Index < 0 || Text != OutSizeComboBox->itemText(Index)};
         }
-        OutSizeComboBox->setCurrentIndex(1);
+        OutSizeComboBox->setCurrentIndex(
+            OutSizeComboBox->findText(QString::fromLatin1(Format->FixedFrameSize), Qt::MatchExactly));
         OutSizeComboBox->setEnabled(false);
     } else {
         if (FHeldSize) {
@@ -92,8 +105,8 @@ void TMainForm::OutVideoFileBEditExit()
     // The box loses the focus when a run locks the window; what runs keeps its name.
     if (IsConverting())
         return;
-    OutVideoFileBEdit->setText(CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(),
-                                                      OutFormatComboBox->currentIndex() >= 0));
+    OutVideoFileBEdit->setText(
+        CompleteOutputFileName(OutVideoFileBEdit->text(), OutFormatComboBox->currentText(), SelectedFormat() != nullptr));
     EnableOutputControls(true);
 }
 

@@ -6,6 +6,7 @@
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "HelpForm.h"
+#include "OutputFormats.h"
 #include "PathRules.h"
 #include "Product.h"
 
@@ -66,7 +67,7 @@ void TMainForm::OpenOutSpeedButtonClick()
     Setup.FileName = Output.isEmpty() ? QString() : FileNamePart(Output);
     Setup.Filter = OutputDialogFilter;
     // The format's own filter entry; "Video" when no format is chosen.
-    Setup.FilterIndex = OutFormatComboBox->currentIndex() + 2;
+    Setup.FilterIndex = OutputDialogFilterIndex(SelectedFormat());
     Setup.DefaultExtension = SelectedExtension();
     const QString Chosen = FDesktop->ChooseOutputFile(this, Setup);
     if (!Chosen.isEmpty())
