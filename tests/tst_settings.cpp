@@ -34,6 +34,8 @@ private slots:
     void HandWrittenCommaValue_data();
     void HandWrittenCommaValue();
     void HandWrittenNumbersWithACommaReadAsMissing();
+    void StoredFormatKeepsItsMeaning_data();
+    void StoredFormatKeepsItsMeaning();
     void UnwritableFolderIsNoKey();
     void UnwritableFileIsNoKey_data();
     void UnwritableFileIsNoKey();
@@ -168,6 +170,35 @@ void TestSettings::HandWrittenNumbersWithACommaReadAsMissing()
     // Closing stores them as numbers again.
     QVERIFY(Form->close());
     QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutQuality), QStringLiteral("8"));
+}
+
+void TestSettings::StoredFormatKeepsItsMeaning_data()
+{
+    QTest::addColumn<QByteArray>("Stored");
+    QTest::addColumn<QString>("Shown");
+    QTest::addColumn<QString>("StoredAgain");
+
+    // Users' files hold the format as a number: each must keep meaning the format it meant.
+    QTest::newRow("first") << QByteArray("0") << "MP4" << "0";
+    QTest::newRow("MPG") << QByteArray("3") << "MPG" << "3";
+    QTest::newRow("3GP") << QByteArray("7") << "3GP" << "7";
+    QTest::newRow("last") << QByteArray("8") << "MP3" << "8";
+    QTest::newRow("none that exists") << QByteArray("12") << "" << "-1";
+}
+
+void TestSettings::StoredFormatKeepsItsMeaning()
+{
+    QFETCH(QByteArray, Stored);
+    QFETCH(QString, Shown);
+    QFETCH(QString, StoredAgain);
+
+    QDir().mkpath(FSandbox->Path() + QStringLiteral("/Ombrix"));
+    Touch(FSandbox->ConfigFile(), "[General]\n" + Stored::OutFormat.Key().toUtf8() + "=" + Stored + "\n");
+    TFolderSandbox Folder;
+    auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
+    QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), Shown);
+    QVERIFY(Form->close());
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutFormat), StoredAgain);
 }
 
 void TestSettings::UnwritableFolderIsNoKey()
