@@ -214,12 +214,12 @@ QString RunEngine(const QStringList &Arguments)
     return QString();
 }
 
-QString MakeSource(const QTemporaryDir &Dir, const TSource &Source)
+QString MakeSource(const QDir &Folder, const TSource &Source)
 {
-    const QString Path = Dir.filePath(Source.File);
+    const QString Path = Folder.filePath(Source.File);
     if (!Source.Make.isEmpty())
         return RunEngine(Source.Make + QStringList{Path});
-    const QString Landscape = Dir.filePath(QStringLiteral("landscape.mp4"));
+    const QString Landscape = Folder.filePath(QStringLiteral("landscape.mp4"));
     const QString Error = RunEngine(Picture(QStringLiteral("1920x1080"), 1) + Sound(1) + QuickH264
                                     + QStringList{"-c:a", "aac", Landscape});
     return Error.isEmpty() ? RunEngine({"-i", Landscape, "-c", "copy", "-metadata:s:v:0", "rotate=90", Path}) : Error;
@@ -437,17 +437,34 @@ struct TMade {
     std::optional<TStream> Audio;
 };
 
+// The part of the whole that this run does, as CTest cuts it (tests/CMakeLists.txt):
+// RENDOLIA_FRONTSOURCES_PART "sources" makes the sources in RENDOLIA_FRONTSOURCES_FOLDER
+// and checks them, a format's extension converts them into that format, so that the
+// formats' conversions spread over the cores. Unset (a run by hand): all of it.
+const char PartVariable[] = "RENDOLIA_FRONTSOURCES_PART";
+const char FolderVariable[] = "RENDOLIA_FRONTSOURCES_FOLDER";
+// The formats that CTest gives a part each; the part of the sources checks
+// that no format of the table above is left without one.
+const char PartsVariable[] = "RENDOLIA_FRONTSOURCES_FORMATS";
+
 } // namespace
 
 class TestFrontSources : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void Source_data();
+    void Source();
     void Conversion_data();
     void Conversion();
 
 private:
-    QTemporaryDir FDir;
+    const TMade *Made(const TSource &Source, QString *Error);
+
+    QTemporaryDir FDir; // the outputs, and the sources in a run by hand
+    QString FSources;   // where the sources are
+    bool FMakesSources = false;
+    QList<int> FFormats; // the formats this run converts into
     QHash<QString, TMade> FMade; // source file -> what was made
     bool FToneMaps = false;
 };
@@ -457,6 +474,77 @@ void TestFrontSources::initTestCase()
     QVERIFY(FDir.isValid());
     QVERIFY2(QFileInfo(Front).isExecutable(), "the converter front is not built");
     FToneMaps = EngineToneMaps();
+
+    const QString Part = qEnvironmentVariable(PartVariable);
+    FMakesSources = Part.isEmpty() || Part == u"sources";
+    QStringList Extensions;
+    for (int F = 0; F < int(std::size(Formats)); ++F) {
+        Extensions << QString::fromLatin1(Formats[F].Extension);
+        if (Part.isEmpty() || Part == Extensions.last())
+            FFormats << F;
+    }
+    QVERIFY2(FMakesSources || !FFormats.isEmpty(), qPrintable(Part + QStringLiteral(" is no part")));
+    FSources = Part.isEmpty() ? FDir.path() : qEnvironmentVariable(FolderVariable);
+    QVERIFY2(!FSources.isEmpty(), "no folder for the sources");
+    if (Part == u"sources") {
+        // Made afresh: an older build's sources may have been made with other words.
+        QDir(FSources).removeRecursively();
+        QVERIFY(QDir().mkpath(FSources));
+        // A format without its part would never be converted.
+        QCOMPARE(qEnvironmentVariable(PartsVariable).split(u' ', Qt::SkipEmptyParts), Extensions);
+    }
+}
+
+void TestFrontSources::Source_data()
+{
+    QTest::addColumn<int>("SourceIndex");
+
+    const QList<TSource> List = Sources();
+    QStringList Files;
+    for (int S = 0; S < List.size(); ++S)
+        if (!Files.contains(List[S].File)) {
+            Files << List[S].File;
+            QTest::addRow("%s", List[S].Name) << S;
+        }
+}
+
+void TestFrontSources::Source()
+{
+    if (!FMakesSources)
+        QSKIP("the sources are made and checked by a part of their own");
+    QFETCH(int, SourceIndex);
+    const TSource Source = Sources().at(SourceIndex);
+    QString Error;
+    const TMade *Made = this->Made(Source, &Error);
+    QVERIFY2(Made, qPrintable(Error));
+    QCOMPARE(Made->Video ? Made->Video->Shown : QSize(), Source.Shown);
+    // The engine's own account settles the words of a run as the probe would.
+    const QString Disagreement = AccountDisagrees(Made->Path, Source);
+    QVERIFY2(Disagreement.isEmpty(), qPrintable(Disagreement));
+    // The fixture is what it stands for: woven fields are seen as such.
+    if (Made->Video && Made->Video->FieldOrder == u"tt") {
+        const auto [Woven, Progressive] = WovenAndProgressive(Made->Path);
+        QVERIFY2(Woven > Progressive, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
+    }
+}
+
+// What was made of a source: made at its first need where this run makes the
+// sources, else found where the part of the sources made it.
+const TMade *TestFrontSources::Made(const TSource &Source, QString *Error)
+{
+    if (!FMade.contains(Source.File)) {
+        const QString Path = QDir(FSources).filePath(Source.File);
+        *Error = FMakesSources ? MakeSource(FSources, Source)
+                 : QFileInfo(Path).isFile() ? QString()
+                                            : QStringLiteral("%1 was not made: the part of the sources comes first")
+                                                  .arg(Source.File);
+        if (!Error->isEmpty())
+            return nullptr;
+        const QList<TStream> Streams = ProbeStreams(Path);
+        FMade.insert(Source.File, {Path, FirstStream(Streams, QStringLiteral("video")),
+                                   FirstStream(Streams, QStringLiteral("audio"))});
+    }
+    return &FMade[Source.File];
 }
 
 void TestFrontSources::Conversion_data()
@@ -467,7 +555,7 @@ void TestFrontSources::Conversion_data()
 
     const QList<TSource> List = Sources();
     for (int S = 0; S < List.size(); ++S)
-        for (int F = 0; F < int(std::size(Formats)); ++F) {
+        for (int F : FFormats) {
             if (!List[S].Into.isEmpty() && !List[S].Into.contains(QString::fromLatin1(Formats[F].Extension)))
                 continue;
             // Nothing to write: a soundless source has no sound track to give.
@@ -478,32 +566,17 @@ void TestFrontSources::Conversion_data()
 
 void TestFrontSources::Conversion()
 {
+    if (FFormats.isEmpty())
+        QSKIP("each format's conversions are a part of their own");
     QFETCH(int, SourceIndex);
     QFETCH(int, FormatIndex);
     QFETCH(bool, Converts);
     const TSource Source = Sources().at(SourceIndex);
     const TFormat &Format = Formats[FormatIndex];
-
-    // Each source is made once per run, by the first row that needs it.
-    if (!FMade.contains(Source.File)) {
-        const QString Error = MakeSource(FDir, Source);
-        QVERIFY2(Error.isEmpty(), qPrintable(Error));
-        TMade Made{FDir.filePath(Source.File), {}, {}};
-        const QList<TStream> Streams = ProbeStreams(Made.Path);
-        Made.Video = FirstStream(Streams, QStringLiteral("video"));
-        Made.Audio = FirstStream(Streams, QStringLiteral("audio"));
-        QCOMPARE(Made.Video ? Made.Video->Shown : QSize(), Source.Shown);
-        // The engine's own account settles the words of a run as the probe would.
-        const QString Disagreement = AccountDisagrees(Made.Path, Source);
-        QVERIFY2(Disagreement.isEmpty(), qPrintable(Disagreement));
-        // The fixture is what it stands for: woven fields are seen as such.
-        if (Made.Video && Made.Video->FieldOrder == u"tt") {
-            const auto [Woven, Progressive] = WovenAndProgressive(Made.Path);
-            QVERIFY2(Woven > Progressive, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
-        }
-        FMade.insert(Source.File, Made);
-    }
-    const TMade &Made = FMade[Source.File];
+    QString Missing;
+    const TMade *Found = this->Made(Source, &Missing);
+    QVERIFY2(Found, qPrintable(Missing));
+    const TMade &Made = *Found;
 
     const QString Extension = QString::fromLatin1(Format.Extension);
     const bool ThreeGp = Extension == u"3gp";
