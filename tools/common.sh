@@ -25,7 +25,7 @@ configure() {
 }
 
 # build [folder [cmake options...]]: configure and build everything, tests and benchmarks
-# too; the program folder is <folder>/bin.
+# too unless the options leave them out; the program folder is <folder>/bin.
 build() {
     configure "$@"
     cmake --build "${1:-$BUILD}" -j"$(nproc)"
