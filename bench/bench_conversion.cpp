@@ -89,10 +89,8 @@ qint64 ProgramRun(const ConversionRequest &Request, const std::shared_ptr<TCache
     TConversionRun Run(Request, Cache);
     if (Run.Reserve() != TOutputReservation::TStatus::Reserved)
         return -1;
-    test::TNullRunnerHost Host;
-    if (!Run.Start(Host))
+    if (!Run.Start() || !test::WaitForEnd(Run))
         return -1;
-    Run.Wait();
     const qint64 Elapsed = Clock.elapsed();
     return Run.Outcome().Outcome == TRunOutcome::Converted ? Elapsed : -1;
 }

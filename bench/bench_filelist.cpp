@@ -2,12 +2,13 @@
 // show them, the memory they take, and the longest pause of the window's
 // thread while a list of files is converted by a stand-in converter.
 #include "CacheFolder.h"
-#include "ConversionBatch.h"
+#include "ConversionSession.h"
 #include "ConversionQueue.h"
 #include "FileList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,15 +28,6 @@ double ResidentMiB()
     const QList<QByteArray> Fields = Statm.readAll().split(' ');
     return Fields.size() > 1 ? Fields[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
 }
-
-class TNoHost final : public IRunnerHost {
-public:
-    int ProgressPosition() const override { return FPosition; }
-    void SetProgressPosition(int Position) override { FPosition = Position; }
-
-private:
-    int FPosition = 0;
-};
 
 } // namespace
 
@@ -81,7 +73,8 @@ int main(int argc, char *argv[])
     ConversionRequest Choices;
     Choices.SizeText = QStringLiteral("640x480");
     Choices.ConverterPath = Script.fileName();
-    TConversionBatch Batch(Short, Choices, QStringLiteral("MP4"), TCacheFolder::Open(Dir.filePath(QStringLiteral("cache"))));
+    TConversionSession Session(Short, Choices, QStringLiteral("MP4"), TCacheFolder::Open(Dir.filePath(QStringLiteral("cache"))),
+                               0);
     qint64 Longest = 0;
     QElapsedTimer Since;
     Since.start();
@@ -90,8 +83,10 @@ int main(int argc, char *argv[])
         Longest = std::max(Longest, Since.restart());
     });
     Tick.start(1);
-    TNoHost Host;
-    Batch.Run(Host);
+    QEventLoop Loop;
+    QObject::connect(&Session, &TConversionSession::Ended, &Loop, &QEventLoop::quit);
+    Session.Start();
+    Loop.exec();
     std::printf("longest pause while 30 files ran:   %lld ms (timer every 1 ms)\n", static_cast<long long>(Longest));
     return 0;
 }

@@ -39,6 +39,7 @@ TConversionRun::TConversionRun(ConversionRequest Request, std::shared_ptr<TCache
     : FRequest(std::move(Request)), FCache(std::move(Cache)), FReservation(FCache)
 {
     connect(&FRunner, &TProcessRunner::Finished, this, &TConversionRun::Judge);
+    connect(&FRunner, &TProcessRunner::Slice, this, &TConversionRun::Measure);
 }
 
 TConversionRun::~TConversionRun() = default;
@@ -54,7 +55,7 @@ TOutputReservation::TStatus TConversionRun::Reserve()
     return Status;
 }
 
-bool TConversionRun::Start(IRunnerHost &Host)
+bool TConversionRun::Start()
 {
     FOutcome = {};
     if (!FReservation.IsReserved()) {
@@ -66,29 +67,27 @@ bool TConversionRun::Start(IRunnerHost &Host)
     FLog = TConverterLog::Create(FCache);
     TRunSetup Setup;
     Setup.ReservedOutput = FReservation.Identity();
-    if (FLog) {
+    if (FLog)
         Setup.ErrorLogFd = FLog->Descriptor();
-        Setup.OnSlice = [this, &Host] { return Measure(Host); };
-    }
-    if (FRunner.Start(MakeCommandLine(FRequest), Host, Setup))
+    if (FRunner.Start(MakeCommandLine(FRequest), Setup))
         return true;
     FOutcome = Fail(TRunOutcome::NoOutput, FRunner.Result().StartError);
     emit Finished();
     return false;
 }
 
-bool TConversionRun::Measure(IRunnerHost &Host)
+void TConversionRun::Measure()
 {
+    if (!FLog) {
+        emit Progress(-1, -1);
+        return;
+    }
     // An endless stream of warnings must not fill the disk.
     FLog->Cap();
     // Only what came since the last slice, and of a flood only its end.
     FMeter.Feed(FLog->ReadNew(ProgressReadLimit));
     const int Percent = FMeter.Percent();
-    if (Percent < 0)
-        return false;
-    Host.SetProgressPosition(Percent);
-    emit Progress(Percent, FMeter.SecondsLeft());
-    return true;
+    emit Progress(Percent, Percent < 0 ? -1 : FMeter.SecondsLeft());
 }
 
 void TConversionRun::Stop()

@@ -52,22 +52,21 @@ public:
 
     // Starts the converter; the outcome comes with Finished. False when it is
     // already over (it could not start, or no output could be reserved), with
-    // the outcome ready.
-    bool Start(IRunnerHost &Host);
+    // the outcome ready and Finished sent.
+    bool Start();
     void Stop();
     bool IsRunning() const { return FRunner.IsRunning(); }
-    // Waits for the end in a nested event loop, the window serviced meanwhile.
-    void Wait() { FRunner.Wait(); }
     const TConversionOutcome &Outcome() const { return FOutcome; }
 
 signals:
-    // Measured progress, each slice that has some: Percent 0..99 never going
-    // back; SecondsLeft -1 while unknown.
+    // Each slice of the run: the measured share 0..99, never going back, or -1
+    // while unknown; SecondsLeft -1 while unknown.
     void Progress(int Percent, int SecondsLeft);
+    // Not to be deleted by a direct receiver.
     void Finished();
 
 private:
-    bool Measure(IRunnerHost &Host);
+    void Measure();
     void Judge();
     TConversionOutcome Fail(TRunOutcome Outcome, QString Reason = QString());
 

@@ -3,20 +3,14 @@
 #include "CommandLine.h"
 
 #include <QObject>
-#include <QProcess>
 #include <QTimer>
 
-#include <functional>
+#include <memory>
+#include <sys/types.h>
+
+class QSocketNotifier;
 
 namespace rendolia {
-
-// What the runner needs of the window that waits for the converter.
-class IRunnerHost {
-public:
-    virtual ~IRunnerHost() = default;
-    virtual int ProgressPosition() const = 0;
-    virtual void SetProgressPosition(int Position) = 0;
-};
 
 inline constexpr int CancelledResult = 40;
 inline constexpr int WaitSliceMs = 200;
@@ -25,9 +19,6 @@ inline constexpr int WaitSliceMs = 200;
 struct TRunSetup {
     int ErrorLogFd = -1;    // the converter's standard error; -1: the null device
     QString ReservedOutput; // the output file's identity, for the converter front to overwrite
-    // Called in every slice; true when it showed measured progress itself,
-    // else the bar animates.
-    std::function<bool()> OnSlice;
 };
 
 struct TRunResult {
@@ -38,8 +29,9 @@ struct TRunResult {
 
 // Runs one command without a console and with nothing read from it. The
 // converter runs in a process group of its own that dies with this program;
-// Stop, the end of the run and the runner's end end the whole group. Every
-// slice moves the host's progress bar, unless the slice measured progress.
+// Stop, the end of the run and the runner's end end the whole group. The
+// group's leader stays unreaped until its group is ended, so that the group's
+// id can never name another program's processes.
 class TProcessRunner final : public QObject {
     Q_OBJECT
 public:
@@ -49,36 +41,28 @@ public:
     TProcessRunner(const TProcessRunner &) = delete;
     TProcessRunner &operator=(const TProcessRunner &) = delete;
 
-    // False when the program cannot be started (the bar is then left alone).
-    bool Start(const TCommandLine &Command, IRunnerHost &Host, const TRunSetup &Setup = {});
+    // False when the program cannot be started; nothing is sent then.
+    bool Start(const TCommandLine &Command, const TRunSetup &Setup = {});
     // Ends the run's group at once; the run ends as cancelled.
     void Stop();
-    bool IsRunning() const { return FRunning; }
-    // Waits for the end in a nested event loop, so the window is serviced the
-    // whole time; a program that quits meanwhile ends the run.
-    void Wait();
+    bool IsRunning() const { return FPid > 0; }
     const TRunResult &Result() const { return FResult; }
 
 signals:
+    // Every WaitSliceMs while the run lasts.
+    void Slice();
     void Finished();
 
 private:
-    void Slice();
-    void Ended();
+    void Check();
     void EndGroup();
 
-    QProcess FProcess;
     QTimer FSlice;
-    IRunnerHost *FHost = nullptr;
-    TRunSetup FSetup;
+    std::unique_ptr<QSocketNotifier> FExitNotifier;
+    int FPidFd = -1;
+    pid_t FPid = 0; // the converter, leader of its group; 0 while none runs
     TRunResult FResult;
-    pid_t FGroup = 0;
-    bool FRunning = false;
     bool FCancelled = false;
 };
-
-// Runs the command to its end: the exit code, CancelledResult after a Stop,
-// or 0 when the program cannot be started.
-int RunAndWait(const TCommandLine &Command, IRunnerHost &Host);
 
 } // namespace rendolia

@@ -12,15 +12,27 @@
 
 namespace rendolia::test {
 
-// A window stand-in for the runner that shows nothing and never stops.
-class TNullRunnerHost final : public IRunnerHost {
-public:
-    int ProgressPosition() const override { return FPosition; }
-    void SetProgressPosition(int Position) override { FPosition = Position; }
+// Waits until Object sends Finished (it may be over already); false when it does not come.
+template <typename T>
+inline bool WaitForEnd(T &Object, int TimeoutMs = 120000)
+{
+    if (!Object.IsRunning())
+        return true;
+    QSignalSpy Finished(&Object, &T::Finished);
+    return Finished.wait(TimeoutMs);
+}
 
-private:
-    int FPosition = 0;
-};
+// Runs a command to its end: the exit code, CancelledResult after a Stop, or
+// 0 when the program cannot be started.
+inline int RunToEnd(const TCommandLine &Command, const TRunSetup &Setup = {})
+{
+    TProcessRunner Runner;
+    if (!Runner.Start(Command, Setup))
+        return 0;
+    if (!WaitForEnd(Runner))
+        return -2;
+    return Runner.Result().ExitCode;
+}
 
 // Writes a file with the bytes given; the path for convenience.
 inline QString Touch(const QString &Path, const QByteArray &Bytes = QByteArray())

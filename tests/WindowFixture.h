@@ -249,6 +249,15 @@ inline void WithAboutWindow(QWidget &Form, const std::function<void(QDialog &)> 
     Find<QAction>(Form, "AboutAction")->trigger();
 }
 
+// Presses Convert as the user does and waits until what it started has ended,
+// the window serviced meanwhile.
+inline void ConvertAndWait(QWidget &Form, int TimeoutMs = 120000)
+{
+    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    QPushButton *Stop = Find<QPushButton>(Form, "StopConvBitBtn");
+    QVERIFY2(QTest::qWaitFor([Stop] { return !Stop->isEnabled(); }, TimeoutMs), "the conversion did not end");
+}
+
 // Presses Convert with a converter that only notes its arguments and fails:
 // the arguments the window gives the converter now; none when no run started.
 inline QStringList ArgumentsOfARun(QWidget &Form, const TFolderSandbox &Folder)
@@ -256,7 +265,7 @@ inline QStringList ArgumentsOfARun(QWidget &Form, const TFolderSandbox &Folder)
     const QString Noted = Folder.File(QStringLiteral("arguments.txt"));
     QFile::remove(Noted);
     Folder.SetConverter("printf '%s\\n' \"$@\" > '" + QFile::encodeName(Noted) + "'; exit 1");
-    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    ConvertAndWait(Form);
     QFile File(Noted);
     if (!File.open(QIODevice::ReadOnly))
         return {};

@@ -107,11 +107,10 @@ void TestConversionRun::Outcomes()
     const QString Converter = test::WriteScript(FDir, QStringLiteral("converter"), Script);
     TConversionRun Run(Request(Converter, QStringLiteral("out.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
-    test::TNullRunnerHost Host;
     QSignalSpy Finished(&Run, &TConversionRun::Finished);
-    QVERIFY(Run.Start(Host));
+    QVERIFY(Run.Start());
     QVERIFY(Run.IsRunning());
-    Run.Wait();
+    QVERIFY(test::WaitForEnd(Run));
     QVERIFY(!Run.IsRunning());
     QCOMPARE(Finished.size(), 1);
     QCOMPARE(int(Run.Outcome().Outcome), Outcome);
@@ -132,9 +131,8 @@ void TestConversionRun::UnreadableOutputIsNoResult()
         test::WriteScript(FDir, QStringLiteral("locker"), LastArgument + "printf video > \"$last\"; chmod 000 \"$last\"");
     TConversionRun Run(Request(Converter, QStringLiteral("locked.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
-    test::TNullRunnerHost Host;
-    QVERIFY(Run.Start(Host));
-    Run.Wait();
+    QVERIFY(Run.Start());
+    QVERIFY(test::WaitForEnd(Run));
     QCOMPARE(Run.Outcome().Outcome, TRunOutcome::NoOutput);
     QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(EACCES)));
     QVERIFY(!QFile::exists(Run.Request().OutputPath));
@@ -170,9 +168,8 @@ void TestConversionRun::ReservationRefusals()
     QCOMPARE(int(Run.Reserve()), Status);
     if (Status == int(TOutputReservation::TStatus::Failed)) {
         // The run fails at once with the system's reason, and no converter runs.
-        test::TNullRunnerHost Host;
-        QSignalSpy Finished(&Run, &TConversionRun::Finished);
-        QVERIFY(!Run.Start(Host));
+            QSignalSpy Finished(&Run, &TConversionRun::Finished);
+        QVERIFY(!Run.Start());
         QCOMPARE(Finished.size(), 1);
         QCOMPARE(Run.Outcome().Outcome, TRunOutcome::NoOutput);
         QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(Error)));
@@ -192,13 +189,12 @@ void TestConversionRun::StopRemovesOnlyTheRunsFile()
         test::WriteScript(FDir, QStringLiteral("endless"), LastArgument + "printf partial > \"$last\"; exec sleep 60");
     TConversionRun Run(Request(Converter, QStringLiteral("stopped.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
-    test::TNullRunnerHost Host;
-    QVERIFY(Run.Start(Host));
+    QVERIFY(Run.Start());
     QTRY_COMPARE(test::FileBytes(Run.Request().OutputPath), QByteArray("partial"));
     QTimer::singleShot(0, &Run, &TConversionRun::Stop);
     QElapsedTimer Clock;
     Clock.start();
-    Run.Wait();
+    QVERIFY(test::WaitForEnd(Run));
     QVERIFY(Clock.elapsed() < 30000);
     QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
     QVERIFY(!QFile::exists(Run.Request().OutputPath));

@@ -118,7 +118,7 @@ void TestConvert::Outcomes()
     Find<QProgressBar>(*FForm, "ProgressBar")->setValue(37);
     const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
 
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(static_cast<TMessageKey>(Message)));
     QCOMPARE(FDesktop->Cues, QStringList{Cue});
     QCOMPARE(QFileInfo(Output).isFile(), OutputKept);
@@ -153,7 +153,7 @@ void TestConvert::StopDuringRun()
         CloseAllowed = F.close();
         Find<QPushButton>(F, "StopConvBitBtn")->click();
     });
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QVERIFY(Locked);
     QCOMPARE(Running, FForm->Message(MsgConverting));
     QVERIFY(!CloseAllowed);
@@ -166,7 +166,7 @@ void TestConvert::StopDuringRun()
 void TestConvert::ConverterMissing()
 {
     Find<QProgressBar>(*FForm, "ProgressBar")->setValue(55);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 0);
 }
@@ -177,7 +177,7 @@ void TestConvert::BadFrameSizeRefused()
     Find<QComboBox>(*FForm, "OutSizeComboBox")->setCurrentIndex(-1);
     Find<QComboBox>(*FForm, "OutSizeComboBox")->setEditText(QStringLiteral("2001x1080"));
     Find<QProgressBar>(*FForm, "ProgressBar")->setValue(12);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(FDesktop->Messages, QStringList{FForm->Message(MsgBadFrameSize)});
     QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().isEmpty());
     QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 12);
@@ -190,7 +190,7 @@ void TestConvert::ExistingOutputRefused()
 {
     FFolder->SetConverter(LastArgument + "printf new > \"$last\"");
     const QString Output = Touch(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), "the user's own");
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click(); // the next free name offered, and cancelled
+    ConvertAndWait(*FForm); // the next free name offered, and cancelled
     const QStringList Offer{QStringLiteral("The file \u201Cclip.mp4\u201D already exists and is left as it is. "
                                            "Save the new file under the next free name, or cancel and choose "
                                            "another name."),
@@ -209,7 +209,7 @@ void TestConvert::OutputIsAFolder()
     FFolder->SetConverter(LastArgument + ": > \"$last\" 2>/dev/null; exit 1");
     const QString Folder = FFolder->File(QStringLiteral("clip.mp4"));
     QDir().mkpath(Folder + QStringLiteral("/inside"));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QVERIFY(QFileInfo(Folder + QStringLiteral("/inside")).isDir());
 }
@@ -218,21 +218,21 @@ void TestConvert::SoundOff()
 {
     FFolder->SetConverter("exit 1");
     Find<QAction>(*FForm, "SoundAction")->trigger();
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("-error.wav")});
 }
 
 void TestConvert::NextRunStartsFromHundred()
 {
     FFolder->SetConverter(LastArgument + "sleep 0.7; printf video > \"$last\"");
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QProgressBar>(*FForm, "ProgressBar")->value(), 100);
 
     QList<int> Shown;
     connect(Find<QProgressBar>(*FForm, "ProgressBar"), &QProgressBar::valueChanged, FForm.get(),
             [&](int Value) { Shown << Value; });
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("second.mp4")));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QVERIFY(Shown.size() >= 2);
     QCOMPARE(Shown.first(), 6);
     QCOMPARE(Shown.last(), 100);
@@ -247,7 +247,7 @@ void TestConvert::RealConversion()
     Find<QComboBox>(*FForm, "OutFormatComboBox")->setCurrentIndex(2);
     emit Find<QComboBox>(*FForm, "OutFormatComboBox")->activated(2);
     Find<QComboBox>(*FForm, "OutSizeComboBox")->setCurrentIndex(6); // 852x480
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     const QString Output = FFolder->File(QString::fromUtf8("-my \"holiday\" Пляж.mkv"));
     QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Output);
@@ -288,7 +288,7 @@ void TestConvert::EnterInOutputBoxRunsOnTheCompletedName()
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setFocus();
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(Bare);
     QTest::keyClick(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit"), Qt::Key_Return);
-    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
+    QTRY_COMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(Contents(Given), (Bare + QStringLiteral(".mp4")).toUtf8());
     // The box kept the name the run had, and only the run's own file went.
     QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Bare + QStringLiteral(".mp4"));
@@ -306,7 +306,7 @@ void TestConvert::FileThatReplacesTheOutputIsKept()
         QVERIFY(QFile::exists(Output));
         QVERIFY(std::rename(QFile::encodeName(Saved).constData(), QFile::encodeName(Output).constData()) == 0);
     });
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(Contents(Output), QByteArray("another program's"));
 }
@@ -321,7 +321,7 @@ void TestConvert::SecondWindowCannotTakeTheOutput()
     const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     QCOMPARE(Find<TssDropFileEdit>(*Other, "OutVideoFileBEdit")->text(), Output);
     QTimer::singleShot(300, Other.get(), [&] { Find<QPushButton>(*Other, "ConvertBitBtn")->click(); });
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(OtherDesktop->Choices.size(), 1); // the next free name offered, and declined
     QVERIFY(Find<QLabel>(*Other, "InfoLabel")->text().isEmpty());
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
@@ -336,7 +336,7 @@ void TestConvert::LateStopDoesNotCancelTheNextRun()
     Stop->setEnabled(true);
     Stop->click();
     Stop->setEnabled(false);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
 }
 
@@ -359,7 +359,7 @@ void TestConvert::FailureReasonIsOffered()
     QFETCH(QByteArray, Script);
     QFETCH(QString, Reason);
     FFolder->SetConverter(Script);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QTextDocument Tip;
     Tip.setHtml(Find<QLabel>(*FForm, "InfoLabel")->toolTip());
@@ -377,7 +377,7 @@ void TestConvert::FailureReasonIsOffered()
     // The next outcome takes the reason away.
     FFolder->SetConverter(LastArgument + "printf video > \"$last\"");
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("next.mp4")));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
     QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->toolTip().isEmpty());
 }
@@ -390,7 +390,7 @@ void TestConvert::TwoWindowsEachTheirOwnReason()
     auto Other = MakeForm(*FFolder, OtherDesktop);
     DropSource(*Other, Touch(FFolder->File(QStringLiteral("other.avi")), "source"));
     QTimer::singleShot(200, Other.get(), [&] { Find<QPushButton>(*Other, "ConvertBitBtn")->click(); });
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QTRY_COMPARE(Find<QLabel>(*Other, "InfoLabel")->text(), Other->Message(MsgNoOutput));
     QTextDocument Tip;
     Tip.setHtml(Find<QLabel>(*FForm, "InfoLabel")->toolTip());
@@ -416,7 +416,7 @@ void TestConvert::MeasuredProgress()
     connect(&Watch, &QTimer::timeout, FForm.get(), [&] { Texts << Find<QLabel>(*FForm, "InfoLabel")->text(); });
     Watch.start(50);
     const QString Caption = FForm->windowTitle();
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
 
     // The bar follows the measured share and never goes back.
@@ -456,7 +456,7 @@ void TestConvert::EndToldOnlyWhenNotLookedAt()
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
     }
     const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(static_cast<TMessageKey>(Message)));
     if (Active) {
         QVERIFY(FDesktop->Notices.isEmpty());

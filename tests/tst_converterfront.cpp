@@ -1165,8 +1165,7 @@ void TestConverterFront::RealConversion()
     const QString Output =
         FDir.filePath(QStringLiteral("-out %1.%2").arg(QString::fromLatin1(QTest::currentDataTag()), Extension));
     ConversionRequest Request{FClip, Output, Size, Size.isEmpty(), 8, Front};
-    test::TNullRunnerHost Host;
-    QCOMPARE(RunAndWait(MakeCommandLine(Request), Host), 0);
+    QCOMPARE(test::RunToEnd(MakeCommandLine(Request)), 0);
     QVERIFY(QFileInfo(Output).size() > 0);
     QCOMPARE(test::StreamKinds(Output), Streams);
 }

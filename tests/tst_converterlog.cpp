@@ -110,12 +110,11 @@ void TestConverterLog::OldLogNameThatIsALink()
     for (int Run = 0; Run < ErrorLogsKept + 3; ++Run) {
         auto Log = TConverterLog::Create(Folder);
         QVERIFY(Log);
-        test::TNullRunnerHost Host;
         TProcessRunner Runner;
         TRunSetup Setup;
         Setup.ErrorLogFd = Log->Descriptor();
-        QVERIFY(Runner.Start({Converter, {}}, Host, Setup));
-        Runner.Wait();
+        QVERIFY(Runner.Start({Converter, {}}, Setup));
+        QVERIFY(test::WaitForEnd(Runner));
         Log->Finish();
         QCOMPARE(test::FileBytes(Log->Path()), QByteArray("said this\n"));
     }
@@ -134,16 +133,15 @@ void TestConverterLog::EachRunItsOwnLog()
     auto SecondLog = TConverterLog::Create(Folder);
     QVERIFY(FirstLog && SecondLog);
     QVERIFY(FirstLog->Path() != SecondLog->Path());
-    test::TNullRunnerHost Host;
     TProcessRunner First;
     TProcessRunner Second;
     TRunSetup Setup;
     Setup.ErrorLogFd = FirstLog->Descriptor();
-    QVERIFY(First.Start({Converter, {QStringLiteral("one")}}, Host, Setup));
+    QVERIFY(First.Start({Converter, {QStringLiteral("one")}}, Setup));
     Setup.ErrorLogFd = SecondLog->Descriptor();
-    QVERIFY(Second.Start({Converter, {QStringLiteral("two")}}, Host, Setup));
-    First.Wait();
-    Second.Wait();
+    QVERIFY(Second.Start({Converter, {QStringLiteral("two")}}, Setup));
+    QVERIFY(test::WaitForEnd(First));
+    QVERIFY(test::WaitForEnd(Second));
     QCOMPARE(test::FileBytes(FirstLog->Path()), QByteArray("first one\nthen one\n"));
     QCOMPARE(test::FileBytes(SecondLog->Path()), QByteArray("first two\nthen two\n"));
 }
@@ -197,20 +195,17 @@ void TestConverterLog::CappedWhileFlooding()
         *FDir, QStringLiteral("flood"),
         "i=0; while [ $i -lt 80 ]; do head -c 100000 /dev/zero | tr '\\0' 'w' >&2; sleep 0.05; i=$((i+1)); done;"
         " echo >&2; echo 'last words' >&2; exit 1");
-    test::TNullRunnerHost Host;
     TRunSetup Setup;
     Setup.ErrorLogFd = Log->Descriptor();
-    Setup.OnSlice = [&Log] {
-        Log->Cap();
-        return false;
-    };
     qint64 Largest = 0;
     QTimer Watch;
     connect(&Watch, &QTimer::timeout, &Watch, [&] { Largest = std::max(Largest, DiskUse(Log->Path())); });
     Watch.start(20);
     TProcessRunner Runner;
-    QVERIFY(Runner.Start({Converter, {}}, Host, Setup));
-    Runner.Wait();
+    // As a run caps its log, each slice.
+    connect(&Runner, &TProcessRunner::Slice, &Runner, [&Log] { Log->Cap(); });
+    QVERIFY(Runner.Start({Converter, {}}, Setup));
+    QVERIFY(test::WaitForEnd(Runner));
     QCOMPARE(Runner.Result().ExitCode, 1);
     // 8 MB went by; the log never took more than the run limit and a few slices' worth.
     QVERIFY2(Largest < 4 * ErrorLogRunLimit, QByteArray::number(Largest).constData());

@@ -145,7 +145,7 @@ void TestFileList::ConvertTheList()
     Format->setCurrentIndex(2); // MKV
     emit Format->activated(2);
     // d.mkv into MKV would be its own source: the output rule names it so, and it exists.
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
 
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("1 converted, 2 skipped, 1 failed"));
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("error.wav")}); // one cue for the list
@@ -172,7 +172,7 @@ void TestFileList::StopAndGoOn()
             Find<QPushButton>(*FForm, "StopConvBitBtn")->click();
     });
     Poll.start(20);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     Poll.stop();
     QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->text().startsWith(FForm->Message(MsgCancelled)));
     QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("slow.mp4"))));
@@ -181,7 +181,7 @@ void TestFileList::StopAndGoOn()
 
     // Convert goes on from there; the slow file is made quick.
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("3 converted, 0 skipped, 0 failed"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("c.mp4"))), QByteArray("video"));
 }
@@ -217,7 +217,7 @@ void TestFileList::QuitDuringTheList()
             ClosedAtOnce = FForm->close();
     });
     Poll.start(20);
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click(); // back once the list has ended
+    ConvertAndWait(*FForm); // back once the list has ended
     Poll.stop();
     QCOMPARE(FDesktop->Questions, QStringList{QStringLiteral("A conversion is running. Stop it and quit?")});
     QVERIFY(!ClosedAtOnce);
@@ -278,7 +278,7 @@ void TestFileList::HandedOverWhileOneFileConverts()
         FForm->OpenFiles(Paths);
         SourceDuringRun = Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text();
     });
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(SourceDuringRun, FFolder->File(QStringLiteral("a.avi")));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mp4"))), QByteArray("video"));
     if (Listed.isEmpty()) {

@@ -529,7 +529,7 @@ void TestInstall::ConversionThroughTheInstalledFront()
     QVERIFY(MakeClip(Source, 2));
     DropSource(Form, Source);
     QCOMPARE(Find<TssDropFileEdit>(Form, "SourceFilenameEdit")->text(), Source);
-    Find<QPushButton>(Form, "ConvertBitBtn")->click();
+    ConvertAndWait(Form);
     QCOMPARE(Find<QLabel>(Form, "InfoLabel")->text(), Form.Message(MsgConverted));
     QCOMPARE(StreamKinds(Find<TssDropFileEdit>(Form, "OutVideoFileBEdit")->text()), (QStringList{"audio", "video"}));
     QVERIFY2(Desktop->Errors.isEmpty(), qPrintable(Desktop->Errors.join(u'\n')));

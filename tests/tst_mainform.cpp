@@ -196,7 +196,7 @@ void TestMainForm::LongTextsKeepTheWindowsSize()
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     // A failed run: the status line tells so, in bold.
     DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QString::fromLatin1(Long));
     QVERIFY(Find<QLabel>(*FForm, "InfoLabel")->font().bold());
     QCOMPARE(Find<QPushButton>(*FForm, "ConvertBitBtn")->text(), QString::fromLatin1(Long));
@@ -541,7 +541,6 @@ void TestMainForm::CloseDuringRunAsks()
     const QString Output = Find<TssDropFileEdit>(F, "OutVideoFileBEdit")->text();
     Find<QSlider>(F, "QualityTrackBar")->setValue(3);
     QProgressBar *Progress = Find<QProgressBar>(F, "ProgressBar");
-    Progress->setValue(100); // where the last run left it
     FDesktop->AnswerYes = Quit;
 
     bool ClosedAtOnce = true;
@@ -556,12 +555,12 @@ void TestMainForm::CloseDuringRunAsks()
         if (!Quit)
             QTest::mouseClick(Find<QPushButton>(F, "StopConvBitBtn"), Qt::LeftButton);
     });
-    Find<QPushButton>(F, "ConvertBitBtn")->click(); // back once the run has ended
+    ConvertAndWait(F); // back once the run has ended
     QCOMPARE(FDesktop->Questions, QStringList{QStringLiteral("A conversion is running. Stop it and quit?")});
     QVERIFY(!ClosedAtOnce);
     QVERIFY(OutputDuringRun);
     QVERIFY(!QFileInfo::exists(Output)); // the stopped run took its file away
-    QVERIFY(Bar.contains(6));            // the window kept painting the climb from 100
+    QVERIFY(Bar.contains(1));            // the window kept painting the climb
     QCOMPARE(F.isVisible(), !Quit);
     QCOMPARE(FSettings->Value(Stored::OutQuality), Quit ? QStringLiteral("3") : QString());
     if (!Quit) {
@@ -587,10 +586,10 @@ void TestMainForm::CloseAnsweredAfterTheRunEnded()
     FDesktop->WhileBoxOpen = [Progress] { QTRY_COMPARE_WITH_TIMEOUT(Progress->value(), 100, 10000); };
     bool ClosedAtOnce = true;
     QTimer::singleShot(100, &F, [&] { ClosedAtOnce = F.close(); });
-    Find<QPushButton>(F, "ConvertBitBtn")->click(); // back once the run has ended
+    ConvertAndWait(F); // back once the run has ended
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(!ClosedAtOnce);
-    QVERIFY(!F.isVisible());
+    QTRY_VERIFY(!F.isVisible());
     QCOMPARE(test::FileBytes(Output), QByteArray("video"));
 }
 
@@ -691,7 +690,7 @@ void TestMainForm::ScreenReadersNameTheStatus()
     QCOMPARE(Find(*FForm, "ProgressBar")->accessibleName(), QStringLiteral("Conversion progress"));
     FFolder->SetConverter("exit 1");
     DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QVERIFY(!Status->text().isEmpty());
     QCOMPARE(Status->accessibleDescription(), Status->text()); // what it says is read out too
     LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), QStringLiteral("Russian"))->trigger();
@@ -792,7 +791,7 @@ void TestMainForm::SwitchesFollowTheirState()
         Find<QPushButton>(F, "StopConvBitBtn")->click();
     });
     QVERIFY(Open->isEnabled());
-    Find<QPushButton>(F, "ConvertBitBtn")->click();
+    ConvertAndWait(F);
     QVERIFY(!ButtonDuringRun);
     QVERIFY(!OpenDuringRun);
     QVERIFY(Open->isEnabled());

@@ -9,32 +9,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 
 using namespace rendolia;
 
 namespace {
-
-// Stands in for the window: records each position the runner shows.
-class TFakeHost final : public IRunnerHost {
-public:
-    int Position = 0;
-    QList<int> Shown;
-
-    int ProgressPosition() const override { return Position; }
-    void SetProgressPosition(int Value) override
-    {
-        Position = Value;
-        Shown << Value;
-    }
-};
-
-bool IsConsecutive(const QList<int> &Values)
-{
-    for (qsizetype I = 1; I < Values.size(); ++I)
-        if (Values[I] != Values[I - 1] + 1)
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -44,8 +23,7 @@ private slots:
     void initTestCase() { QVERIFY(FDir.isValid()); }
     void ExitCodes_data();
     void ExitCodes();
-    void BarClimbsFromHundredToSix();
-    void BarClimbsFromWhereItStands();
+    void SlicesWhileItRuns();
     void StopEndsTheRun();
     void MissingProgram();
     void ArgumentsArriveUnchanged();
@@ -72,66 +50,44 @@ void TestProcessRunner::ExitCodes()
 {
     QFETCH(QByteArray, Script);
     QFETCH(int, Expected);
-    TFakeHost Host;
-    Host.Position = 37;
     const QString Program = test::WriteScript(FDir, QString::fromLatin1(QTest::currentDataTag()), Script);
-    QCOMPARE(RunAndWait({Program, {}}, Host), Expected);
-    // An end by itself always leaves the bar full, even with code 40.
-    QCOMPARE(Host.Position, 100);
+    QCOMPARE(test::RunToEnd({Program, {}}), Expected);
 }
 
-void TestProcessRunner::BarClimbsFromHundredToSix()
+void TestProcessRunner::SlicesWhileItRuns()
 {
-    TFakeHost Host;
-    Host.Position = 100;
     const QString Program = test::WriteScript(FDir, QStringLiteral("slow"), "sleep 0.9");
-    QCOMPARE(RunAndWait({Program, {}}, Host), 0);
-    QVERIFY2(Host.Shown.size() >= 3, "the run should last several slices");
-    QCOMPARE(Host.Shown.first(), 6);
-    QVERIFY(IsConsecutive(Host.Shown.mid(0, Host.Shown.size() - 1)));
-    QCOMPARE(Host.Shown.last(), 100);
-}
-
-void TestProcessRunner::BarClimbsFromWhereItStands()
-{
-    TFakeHost Host;
-    Host.Position = 0;
-    const QString Program = test::WriteScript(FDir, QStringLiteral("slow2"), "sleep 0.5");
-    QCOMPARE(RunAndWait({Program, {}}, Host), 0);
-    QVERIFY(Host.Shown.size() >= 2);
-    QCOMPARE(Host.Shown.first(), 1);
+    TProcessRunner Runner;
+    QSignalSpy Slices(&Runner, &TProcessRunner::Slice);
+    QSignalSpy Finished(&Runner, &TProcessRunner::Finished);
+    QVERIFY(Runner.Start({Program, {}}));
+    QVERIFY(Finished.wait(30000));
+    QVERIFY2(Slices.size() >= 3, "the run should last several slices");
+    QVERIFY(Slices.size() <= 5);
+    QCOMPARE(Finished.size(), 1);
 }
 
 void TestProcessRunner::StopEndsTheRun()
 {
-    TFakeHost Host;
-    Host.Position = 50;
     const QString Program = test::WriteScript(FDir, QStringLiteral("endless"), "exec sleep 60");
     TProcessRunner Runner;
-    QVERIFY(Runner.Start({Program, {}}, Host));
-    // The request comes from an event handled while the runner waits, as a click would.
+    QVERIFY(Runner.Start({Program, {}}));
+    // The request comes from an event handled while the run goes on, as a click would.
     QTimer::singleShot(300, &Runner, &TProcessRunner::Stop);
-    QElapsedTimer Clock;
-    Clock.start();
-    Runner.Wait();
+    QVERIFY2(test::WaitForEnd(Runner, 30000), "the converter was not ended");
     QCOMPARE(Runner.Result().ExitCode, CancelledResult);
-    QVERIFY2(Clock.elapsed() < 30000, "the converter was not ended");
-    QCOMPARE(Host.Position, 0);
     QVERIFY(!Runner.IsRunning());
 }
 
 void TestProcessRunner::MissingProgram()
 {
-    TFakeHost Host;
-    Host.Position = 42;
     TProcessRunner Runner;
-    QVERIFY(!Runner.Start({FDir.filePath(QStringLiteral("no-such-converter")), {}}, Host));
+    QSignalSpy Finished(&Runner, &TProcessRunner::Finished);
+    QVERIFY(!Runner.Start({FDir.filePath(QStringLiteral("no-such-converter")), {}}));
     QVERIFY(!Runner.Result().Started);
-    QVERIFY(!Runner.Result().StartError.isEmpty());
+    QCOMPARE(Runner.Result().StartError, QString::fromLocal8Bit(std::strerror(ENOENT)));
     QVERIFY(!Runner.IsRunning());
-    QCOMPARE(RunAndWait({FDir.filePath(QStringLiteral("no-such-converter")), {}}, Host), 0);
-    QCOMPARE(Host.Position, 42);
-    QVERIFY(Host.Shown.isEmpty());
+    QVERIFY(Finished.isEmpty());
 }
 
 void TestProcessRunner::ArgumentsArriveUnchanged()
@@ -143,8 +99,7 @@ void TestProcessRunner::ArgumentsArriveUnchanged()
     const QStringList Arguments = {QStringLiteral("-i"), QString::fromUtf8("/tmp/My \"Videos\"/-поездка 1.avi"),
                                    QStringLiteral("-acodec"), QStringLiteral("copy"),
                                    QString::fromUtf8("/tmp/$HOME `x` ;rm.mp4")};
-    TFakeHost Host;
-    QCOMPARE(RunAndWait({Program, Arguments}, Host), 0);
+    QCOMPARE(test::RunToEnd({Program, Arguments}), 0);
     QFile File(Record);
     QVERIFY(File.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Arguments);
@@ -152,11 +107,8 @@ void TestProcessRunner::ArgumentsArriveUnchanged()
 
 void TestProcessRunner::KilledConverterIsNoCancel()
 {
-    TFakeHost Host;
     const QString Program = test::WriteScript(FDir, QStringLiteral("crash"), "kill -9 $$");
-    const int Result = RunAndWait({Program, {}}, Host);
-    QVERIFY(Result != CancelledResult);
-    QCOMPARE(Host.Position, 100);
+    QCOMPARE(test::RunToEnd({Program, {}}), -1);
 }
 
 void TestProcessRunner::StopEndsTheWholeGroup()
@@ -165,9 +117,8 @@ void TestProcessRunner::StopEndsTheWholeGroup()
     const QString Marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString Wrapper = test::WriteScript(FDir, QStringLiteral("wrapper"),
                                               "'" + test::MarkedSleep(FDir, Marker).toUtf8() + "' 60 & wait");
-    TFakeHost Host;
     TProcessRunner Runner;
-    QVERIFY(Runner.Start({Wrapper, {}}, Host));
+    QVERIFY(Runner.Start({Wrapper, {}}));
     // Stop once the wrapper's engine runs.
     QTimer Poll;
     connect(&Poll, &QTimer::timeout, &Poll, [&] {
@@ -175,7 +126,7 @@ void TestProcessRunner::StopEndsTheWholeGroup()
             Runner.Stop();
     });
     Poll.start(50);
-    Runner.Wait();
+    QVERIFY(test::WaitForEnd(Runner, 30000));
     QCOMPARE(Runner.Result().ExitCode, CancelledResult);
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
@@ -186,8 +137,7 @@ void TestProcessRunner::NothingOutlivesTheRun()
     const QString Converter = test::WriteScript(
         FDir, QStringLiteral("leaver"),
         "'" + test::MarkedSleep(FDir, Marker).toUtf8() + "' 60 >/dev/null 2>&1 & sleep 0.3; exit 0");
-    TFakeHost Host;
-    QCOMPARE(RunAndWait({Converter, {}}, Host), 0);
+    QCOMPARE(test::RunToEnd({Converter, {}}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Marker), 5000);
 }
 
@@ -232,8 +182,7 @@ void TestProcessRunner::ConverterDiesWithTheProgram()
 static int RunOneConverter(int argc, char *argv[])
 {
     QCoreApplication Application(argc, argv);
-    TFakeHost Host;
-    return RunAndWait({QString::fromLocal8Bit(argv[2]), {QStringLiteral("60")}}, Host);
+    return test::RunToEnd({QString::fromLocal8Bit(argv[2]), {QStringLiteral("60")}});
 }
 
 int main(int argc, char *argv[])

@@ -365,7 +365,7 @@ void TestStartup::CloseRefusedStoresNothing()
         Closed = Form->close(); // a conversion runs
         Find<QPushButton>(*Form, "StopConvBitBtn")->click();
     });
-    Find<QPushButton>(*Form, "ConvertBitBtn")->click();
+    ConvertAndWait(*Form);
     QVERIFY(!Closed);
     QVERIFY(!FSettings->Has(Stored::OutQuality));
 }

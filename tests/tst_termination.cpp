@@ -71,6 +71,8 @@ void TestTermination::SignalDuringRealConversion()
         ::raise(SIGTERM);
     });
     Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    // The program quits with the signal once the run has ended and the window has closed.
+    QCOMPARE(QCoreApplication::exec(), 128 + SIGTERM);
     QVERIFY2(Running, "the conversion had ended before the signal came");
     QVERIFY(!QFile::exists(Output));
     QVERIFY(!ProcessRunsWith(Output));

@@ -163,7 +163,7 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; sleep 1; printf video > \"$last\"");
     FForm = Start();
     DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     // The answer came during the run; the offer follows the run.
     QCOMPARE(RequestLines(), QStringList{"GET /download/update.php?i=1 HTTP/1.1"});
     QCOMPARE(FDesktop->Questions.size(), 1);
@@ -172,7 +172,7 @@ void TestUpdateCheck::AutomaticCheckWithTheFirstConversion()
 
     // At most one automatic check in a run.
     Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->setText(FFolder->File(QStringLiteral("second.mp4")));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(FServer->Requests.size(), 1);
     QCOMPARE(FDesktop->Questions.size(), 1);
 }
@@ -201,7 +201,7 @@ void TestUpdateCheck::AutomaticCheckTurnedOff()
     QVERIFY(!FForm->AutoCheckDue());
     QCOMPARE(FSettings->Value(Stored::StartCount), QStringLiteral("1"));
     DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("clip.mp4"))), QByteArray("video"));
     QAction *Manual = Find<QAction>(*FForm, "CheckUpdateAction");
     QVERIFY(Manual->isEnabled()); // no check under way
@@ -346,7 +346,7 @@ void TestUpdateCheck::DeclinedOfferIsNotRepeated()
     // The end of a conversion makes the offer step run again.
     FFolder->SetConverter("exit 1");
     DropSource(*FForm, Touch(FFolder->File(QStringLiteral("clip.avi")), "source"));
-    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgNoOutput));
     QCOMPARE(FDesktop->Questions.size(), 1);
     QVERIFY(FDesktop->Opened.isEmpty());

@@ -3,7 +3,6 @@
 
 #include "ApplicationIcon.h"
 #include "CheckUpdate.h"
-#include "ConversionBatch.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "HTTPThread.h"
@@ -54,6 +53,8 @@ TMainForm::TMainForm(const TStartOptions &Options, QWidget *Parent)
 
 TMainForm::~TMainForm()
 {
+    // A run still going ends while the window is whole, and removes its file.
+    delete FSession.data();
     // A window that never came on the screen stores its start all the same.
     StoreStartValues(true);
     // A fetch still pending is ended while the window is whole: its end may run events.
@@ -158,8 +159,13 @@ void TMainForm::ConfirmCloseDuringRun()
 {
     if (FQuitAfterRun || !FDesktop->AskYesNo(this, Message(MsgQuitDuringRun)))
         return;
-    // The run removes its file; the window closes once it has ended. A run that
-    // ended while the question was open keeps its file.
+    if (!IsConverting()) {
+        // The run ended while the question was open: its file stays, and the
+        // window closes once this close has been refused.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The run removes its file; the window closes once it has ended.
     FQuitAfterRun = true;
     StopConvBitBtnClick();
 }

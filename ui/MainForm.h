@@ -5,6 +5,7 @@
 #include "LanguageChoice.h"
 #include "ConversionQueue.h"
 #include "ConversionRun.h"
+#include "ConversionSession.h"
 #include "Product.h"
 #include "ProgramFolder.h"
 #include "TextCatalogue.h"
@@ -33,7 +34,6 @@ namespace rendolia {
 
 class IDesktop;
 class TFetchContext;
-class TConversionBatch;
 class TFileList;
 class THelpForm;
 class TOmbrixRegistry;
@@ -55,7 +55,7 @@ struct TStartOptions {
 
 // The main window. Its controls, menus and actions carry their names as object
 // names: whoever looks on from outside finds them by name.
-class TMainForm final : public QMainWindow, private IRunnerHost {
+class TMainForm final : public QMainWindow, private IOutputQuestion {
     Q_OBJECT
 public:
     explicit TMainForm(const TStartOptions &Options, QWidget *Parent = nullptr);
@@ -91,14 +91,13 @@ protected:
 
 private:
     // Conversion.
-    // A run or a list's runs are held from the lock of the window to its unlock.
+    // A press of Convert is held from the lock of the window to its unlock.
     bool IsConverting() const;
     // Several files: the list shown below the source row and converted in one go.
     void AddSources(const QStringList &Files);
     void SourceFilenameEditDropFiles(const QStringList &Files);
     void UpdateList();
     bool ListMode() const;
-    void ConvertList();
     void ApplyListTexts();
     QString ParseFrameSize(const QString &Text) const;
     // The format the format box shows; none when it shows none.
@@ -117,9 +116,15 @@ private:
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
+    // What a session tells: each file's start, the progress, and the end of the press.
+    void SessionFileStarted();
+    void SessionProgress(int Bar, int Percent, int SecondsLeft);
+    void SessionEnded(const TSessionSummary &Summary);
+    void LockForRun(bool Locked);
     // An output that exists already is never touched: the next free name beside it is
-    // offered instead. The name taken, or empty text.
-    QString OfferFreeName(const QString &Output);
+    // offered instead.
+    QString ChooseFreeName(const QString &Output, const QString &Free) override;
+    void OutputTaken(const QString &Output) override;
 
     // Texts and languages.
     void ApplyLanguage();
@@ -218,13 +223,9 @@ private:
     // Closing while a run goes on: asks, and when the user agrees stops the run, after
     // which the window closes.
     void ConfirmCloseDuringRun();
-    // After a run or a list has ended and let go of the window: the taskbar and
-    // the caption back to rest, and the window closed when the program quits. True when closed.
+    // After a press has ended and let go of the window: the taskbar and the caption
+    // back to rest, and the window closed when the program quits. True when closed.
     bool ClosedAfterRun();
-
-    // IRunnerHost
-    int ProgressPosition() const override;
-    void SetProgressPosition(int Position) override;
 
     // Controls, menus and actions.
     QLabel *SourceFileNameLabel = nullptr;
@@ -269,10 +270,10 @@ private:
     // What the start stores once the window is on the screen: each write waits on the disk.
     QString FStartCount;                  // the count of starts, or empty text for none
     std::optional<QString> FRestoredSize; // the size shown where the stored one differs
-    std::unique_ptr<TConversionRun> FRun; // the run in progress
-    TConversionQueue FQueue;              // the files of the list
+    QPointer<TConversionSession> FSession; // the press of Convert in progress, a child of the window
+    int FBar = 0;                          // where the session left the progress bar
+    TConversionQueue FQueue;               // the files of the list
     TFileList *FileList = nullptr;
-    std::unique_ptr<TConversionBatch> FBatch; // the list being converted
     QStringList FPendingSources;          // handed over while one file converted
     bool FSourceConverted = false;        // the source box's file was converted last
     QSize FBaseSize;                      // the window's size without the list

@@ -1,13 +1,13 @@
-// The main window's conversion: the Convert command, its progress and end,
-// and the runner's view of the window.
+// The main window's conversion: the Convert command, and what the window shows
+// of the session it starts: each file's start, the progress, the end.
 #include "MainForm.h"
 
 #include "CacheFolder.h"
-#include "ConversionBatch.h"
-#include "ConversionRun.h"
+#include "ConversionSession.h"
 #include "ProgressMeter.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "FileList.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
 #include "Product.h"
@@ -34,95 +34,122 @@ void TMainForm::ConvertBitBtnClick()
         FDesktop->ShowMessage(this, Message(MsgBadFrameSize));
         return;
     }
-    if (ListMode()) {
-        ConvertList();
-        return;
-    }
-    // Enter pressed in the output box: complete the name now, as leaving the
-    // box would, so that the run is checked and judged on the name it gets.
-    if (QApplication::focusWidget() == OutVideoFileBEdit)
-        OutVideoFileBEditExit();
-    FollowTypedSource();
     ConversionRequest Request;
-    Request.SourcePath = SourceFilenameEdit->text();
-    Request.OutputPath = OutVideoFileBEdit->text();
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
     Request.ConverterPath = FFolder.Converter();
-    auto Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
-    // Reserving the output is the existence check: nothing can slip in between.
-    if (Run->Reserve() == TOutputReservation::TStatus::Exists) {
-        Request.OutputPath = OfferFreeName(Request.OutputPath);
-        if (Request.OutputPath.isEmpty())
-            return;
-        Run = std::make_unique<TConversionRun>(Request, TCacheFolder::Open());
-        if (Run->Reserve() == TOutputReservation::TStatus::Exists) { // taken meanwhile
-            FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Request.OutputPath)));
-            return;
-        }
+    TConversionSession *Session = nullptr;
+    if (ListMode()) {
+        Session = new TConversionSession(FQueue, Request, OutFormatComboBox->currentText(), TCacheFolder::Open(), FBar);
+    } else {
+        // Enter pressed in the output box: complete the name now, as leaving the
+        // box would, so that the run is checked and judged on the name it gets.
+        if (QApplication::focusWidget() == OutVideoFileBEdit)
+            OutVideoFileBEditExit();
+        FollowTypedSource();
+        Request.SourcePath = SourceFilenameEdit->text();
+        Request.OutputPath = OutVideoFileBEdit->text();
+        Session = new TConversionSession(Request, *this, TCacheFolder::Open(), FBar);
     }
+    Session->setParent(this);
+    connect(Session, &TConversionSession::FileStarted, this, [this] { Guarded([this] { SessionFileStarted(); }); });
+    connect(Session, &TConversionSession::Progress, this, &TMainForm::SessionProgress);
+    connect(Session, &TConversionSession::Ended, this,
+            [this](const TSessionSummary &Summary) { Guarded([this, &Summary] { SessionEnded(Summary); }); });
+    if (!Session->Start()) {
+        delete Session;
+        return;
+    }
+    FSession = Session;
     StartAutoUpdateCheck();
-
-    StopConvBitBtn->setEnabled(true);
-    EnableSourceControls(false);
-    EnableOutputControls(false);
+    LockForRun(true);
     ShowInfo(Message(MsgConverting));
+}
 
-    // From here to the unlock the window holds the run, and is locked.
-    FRun = std::move(Run);
-    connect(FRun.get(), &TConversionRun::Progress, this, &TMainForm::ShowProgress);
-    if (FRun->Start(*this))
-        FRun->Wait();
-    const TConversionOutcome Outcome = FRun->Outcome();
+void TMainForm::LockForRun(bool Locked)
+{
+    if (Locked)
+        StopConvBitBtn->setEnabled(true);
+    EnableSourceControls(!Locked);
+    EnableOutputControls(!Locked);
+    if (!Locked)
+        StopConvBitBtn->setEnabled(false);
+    FileList->SetLocked(Locked);
+}
 
-    EnableSourceControls(true);
-    EnableOutputControls(true);
-    StopConvBitBtn->setEnabled(false);
-    FRun.reset();
+void TMainForm::SessionFileStarted()
+{
+    // Each file of a list starts its own climb of the bar.
+    ShowInfo(Message(MsgConverting));
+    UpdateCaption();
+}
+
+void TMainForm::SessionProgress(int Bar, int Percent, int SecondsLeft)
+{
+    FBar = Bar;
+    ProgressBar->setValue(Bar);
+    if (Percent >= 0)
+        ShowProgress(Percent, SecondsLeft);
+}
+
+void TMainForm::SessionEnded(const TSessionSummary &Summary)
+{
+    // Let go once its sending is over; from here on nothing converts.
+    FSession->deleteLater();
+    FSession = nullptr;
+    LockForRun(false);
     if (ClosedAfterRun())
         return;
-    switch (Outcome.Outcome) {
-    case TRunOutcome::Cancelled:
-        // The bar stays where the runner left it: 0 after a Stop, 100 after an exit 40.
-        ShowInfo(Message(MsgCancelled));
-        PlayCue(QStringLiteral("error.wav"));
-        break;
-    case TRunOutcome::NoOutput:
-    case TRunOutcome::EmptyOutput:
-        ShowInfo(Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput : MsgEmptyOutput));
-        ProgressBar->setValue(0);
-        PlayCue(QStringLiteral("error.wav"));
-        OfferFailureReason(Outcome);
-        break;
-    case TRunOutcome::Converted:
-        ShowInfo(Message(MsgConverted));
-        PlayCue(QStringLiteral("converted.wav"));
-        break;
+    if (Summary.Single) {
+        const TConversionOutcome &Outcome = Summary.Outcome;
+        const bool Converted = Outcome.Outcome == TRunOutcome::Converted;
+        switch (Outcome.Outcome) {
+        case TRunOutcome::Cancelled:
+            ShowInfo(Message(MsgCancelled));
+            break;
+        case TRunOutcome::NoOutput:
+        case TRunOutcome::EmptyOutput:
+            ShowInfo(Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput : MsgEmptyOutput));
+            OfferFailureReason(Outcome);
+            break;
+        case TRunOutcome::Converted:
+            ShowInfo(Message(MsgConverted));
+            break;
+        }
+        PlayCue(Converted ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
+        TellTheEnd(FileNamePart(Summary.Output), Converted ? Summary.Output : QString());
+    } else {
+        const QString Counts = FillTemplate(Message(MsgListSummary), QString::number(Summary.Converted),
+                                            QString::number(Summary.Skipped), QString::number(Summary.Failed));
+        ShowInfo(Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts);
+        const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
+        PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
+        TellTheEnd(QString(), QString());
     }
-    TellTheEnd(FileNamePart(Request.OutputPath),
-               Outcome.Outcome == TRunOutcome::Converted ? Request.OutputPath : QString());
     OfferUpdate();
+    if (!Summary.Single)
+        return;
     // Files handed over meanwhile come now, after the file that was converted.
-    FSourceConverted = Outcome.Outcome == TRunOutcome::Converted;
+    FSourceConverted = Summary.Outcome.Outcome == TRunOutcome::Converted;
     const QStringList Pending = std::exchange(FPendingSources, {});
     if (!Pending.isEmpty())
         AddSources(Pending);
     FSourceConverted = false;
 }
 
-QString TMainForm::OfferFreeName(const QString &Output)
+QString TMainForm::ChooseFreeName(const QString &Output, const QString &Free)
 {
-    const QString Free = NextFreeName(Output);
-    if (Free.isEmpty()) {
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
-        return QString();
-    }
     if (!FDesktop->AskChoice(this, FillTemplate(Message(MsgOutputExistsOffer), FileNamePart(Output)),
                              FillTemplate(Message(MsgSaveAs), FileNamePart(Free))))
         return QString();
     OutVideoFileBEdit->setText(Free);
     return Free;
+}
+
+void TMainForm::OutputTaken(const QString &Output)
+{
+    FDesktop->ShowMessage(this, FillTemplate(Message(MsgOutputExists), FileNamePart(Output)));
 }
 
 void TMainForm::ShowProgress(int Percent, int SecondsLeft)
@@ -167,15 +194,15 @@ void TMainForm::TellTheEnd(const QString &Body, const QString &Made)
 
 void TMainForm::TerminationRequested(int Signal)
 {
-    // Logout, shutdown or Ctrl+C: every loop ends, a run ends and removes its
-    // file, and the window closes as a user would close it.
-    QCoreApplication::exit(128 + Signal);
+    // Logout, shutdown or Ctrl+C: a run ends and removes its file, and the
+    // window closes as a user would close it; then the program quits.
     if (IsConverting()) {
         FTerminationSignal = Signal;
         StopConvBitBtnClick();
-    } else {
-        close();
+        return;
     }
+    close();
+    QCoreApplication::exit(128 + Signal);
 }
 
 bool TMainForm::ClosedAfterRun()
@@ -188,12 +215,14 @@ bool TMainForm::ClosedAfterRun()
     // window closes as a user would close it.
     FQuitAfterRun = false;
     close();
+    if (FTerminationSignal)
+        QCoreApplication::exit(128 + FTerminationSignal);
     return true;
 }
 
 bool TMainForm::IsConverting() const
 {
-    return FRun != nullptr || FBatch != nullptr;
+    return FSession != nullptr;
 }
 
 void TMainForm::OfferFailureReason(const TConversionOutcome &Outcome)
@@ -236,24 +265,10 @@ void TMainForm::EnableSourceControls(bool Enable)
     OpenBitBtn->setEnabled(Enable);
 }
 
-// --- The runner's view of the window ---------------------------------------
-
-int TMainForm::ProgressPosition() const
-{
-    return ProgressBar->value();
-}
-
-void TMainForm::SetProgressPosition(int Position)
-{
-    ProgressBar->setValue(Position);
-}
-
 void TMainForm::StopConvBitBtnClick()
 {
-    if (FRun)
-        FRun->Stop();
-    if (FBatch)
-        FBatch->Stop();
+    if (FSession)
+        FSession->Stop();
 }
 
 bool TMainForm::FirstSizeItemSelected() const

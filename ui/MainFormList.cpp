@@ -2,8 +2,6 @@
 // the command line or handed over by a second start, converted in one go.
 #include "MainForm.h"
 
-#include "CacheFolder.h"
-#include "ConversionBatch.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "FileList.h"
@@ -49,7 +47,7 @@ void TMainForm::AddSources(const QStringList &Files)
     }
     if (Taken.isEmpty())
         return;
-    if (FRun) {
+    if (IsConverting() && !ListMode()) {
         // One file converts: the new ones wait for its end.
         FPendingSources << Taken;
         return;
@@ -92,51 +90,6 @@ void TMainForm::UpdateList()
 bool TMainForm::ListMode() const
 {
     return FQueue.Count() > 1;
-}
-
-void TMainForm::ConvertList()
-{
-    StartAutoUpdateCheck();
-    ConversionRequest Choices;
-    Choices.SizeText = OutSizeComboBox->currentText();
-    Choices.FirstSizeItemSelected = FirstSizeItemSelected();
-    Choices.QualityPosition = QualityTrackBar->value();
-    Choices.ConverterPath = FFolder.Converter();
-    FBatch = std::make_unique<TConversionBatch>(FQueue, Choices, OutFormatComboBox->currentText(), TCacheFolder::Open());
-    connect(FBatch.get(), &TConversionBatch::Progress, this,
-            [this](int, int Percent, int SecondsLeft) { ShowProgress(Percent, SecondsLeft); });
-    // Each file starts its own climb of the bar.
-    connect(&FQueue, &TConversionQueue::dataChanged, FBatch.get(), [this](const QModelIndex &Index) {
-        if (FQueue.At(Index.row()).State == TQueueState::Converting) {
-            ShowInfo(Message(MsgConverting));
-            UpdateCaption();
-        }
-    });
-
-    StopConvBitBtn->setEnabled(true);
-    EnableSourceControls(false);
-    EnableOutputControls(false);
-    FileList->SetLocked(true);
-    ShowInfo(Message(MsgConverting));
-    FBatch->Run(*this);
-    const bool Stopped = FBatch->Stopped();
-
-    EnableSourceControls(true);
-    EnableOutputControls(true);
-    StopConvBitBtn->setEnabled(false);
-    FileList->SetLocked(false);
-    FBatch.reset();
-    if (ClosedAfterRun())
-        return;
-    const TConversionQueue::TSummary Sum = FQueue.Summary();
-    const QString Summary = FillTemplate(Message(MsgListSummary), QString::number(Sum.Converted),
-                                         QString::number(Sum.Skipped), QString::number(Sum.Failed));
-    const bool AllWell = !Stopped && Sum.Failed == 0;
-    ShowInfo(Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Summary : Summary);
-    ProgressBar->setValue(AllWell ? 100 : 0);
-    PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
-    TellTheEnd(QString(), QString());
-    OfferUpdate();
 }
 
 void TMainForm::ApplyListTexts()
