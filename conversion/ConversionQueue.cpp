@@ -72,6 +72,7 @@ void TConversionQueue::SetState(int Row, TQueueState State, const QString &Reaso
     FItems[Row].State = State;
     FItems[Row].Reason = Reason;
     FItems[Row].Percent = -1;
+    FItems[Row].Larger = false;
     emit dataChanged(index(Row), index(Row));
 }
 
@@ -83,6 +84,12 @@ void TConversionQueue::SetPercent(int Row, int Percent)
     emit dataChanged(index(Row), index(Row), {PercentRole, Qt::DisplayRole});
 }
 
+void TConversionQueue::SetLarger(int Row)
+{
+    if (Row >= 0 && Row < Count())
+        FItems[Row].Larger = true;
+}
+
 TConversionQueue::TSummary TConversionQueue::Summary() const
 {
     TSummary Sum;
@@ -90,6 +97,7 @@ TConversionQueue::TSummary TConversionQueue::Summary() const
         Sum.Converted += Item.State == TQueueState::Converted;
         Sum.Skipped += Item.State == TQueueState::Skipped;
         Sum.Failed += Item.State == TQueueState::Failed;
+        Sum.Larger += Item.State == TQueueState::Converted && Item.Larger;
     }
     return Sum;
 }

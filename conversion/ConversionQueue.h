@@ -15,6 +15,7 @@ struct TQueueItem {
     TQueueState State = TQueueState::Waiting;
     QString Reason;   // why it failed or was skipped
     int Percent = -1; // measured progress while converting
+    bool Larger = false; // converted into a file larger than its source
 };
 
 // The files to convert in one go, in the order they came, each at most once.
@@ -41,11 +42,13 @@ public:
     bool HasWaiting() const { return NextWaiting() >= 0; }
     void SetState(int Row, TQueueState State, const QString &Reason = QString());
     void SetPercent(int Row, int Percent);
+    void SetLarger(int Row);
 
     struct TSummary {
         int Converted = 0;
         int Skipped = 0;
         int Failed = 0;
+        int Larger = 0; // of the converted
     };
     TSummary Summary() const;
 

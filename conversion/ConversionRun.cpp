@@ -114,20 +114,18 @@ void TConversionRun::Judge()
     if (FLog)
         FLog->Finish();
     const TRunResult &Run = FRunner.Result();
-    // Judged on the path the converter was given; only the run's own file is removed.
-    const QString &Output = FRequest.OutputPath;
+    // Judged on the file the run reserved; only the run's own file is removed.
     if (Run.ExitCode == CancelledResult) {
         FOutcome.Outcome = TRunOutcome::Cancelled;
         FReservation.RemoveIfOurs();
         emit Finished();
         return;
     }
-    const bool Made = QFileInfo(Output).isFile() && (!FReservation.IsReserved() || FReservation.StillOurs());
-    if (!Made || Run.ExitCode != 0) {
+    if (!FReservation.StillOurs() || Run.ExitCode != 0) {
         // A converter that failed or was killed left no finished file; one
         // that another program replaced is that program's.
         FOutcome = Fail(TRunOutcome::NoOutput);
-    } else if (const qint64 Size = FileSize64(Output); Size < 0) {
+    } else if (const qint64 Size = FReservation.ReadableSize(); Size < 0) {
         // A file nobody can read is no result.
         FOutcome = Fail(TRunOutcome::NoOutput, SystemReason(errno));
     } else if (Size == 0) {
@@ -135,6 +133,8 @@ void TConversionRun::Judge()
     } else {
         FReservation.Release();
         FOutcome.Outcome = TRunOutcome::Converted;
+        FOutcome.Size = Size;
+        FOutcome.SourceSize = FileSize64(FRequest.SourcePath);
     }
     emit Finished();
 }

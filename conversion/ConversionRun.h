@@ -30,6 +30,10 @@ struct TConversionOutcome {
     TRunOutcome Outcome = TRunOutcome::NoOutput;
     QString Reason;  // the converter's or the system's words on a failure; may be empty
     QString LogPath; // the run's log, when the reason came from it
+    // A converted file's size and its source's; -1 where unknown.
+    qint64 Size = -1;
+    qint64 SourceSize = -1;
+    bool LargerThanSource() const { return SourceSize > 0 && Size > SourceSize; }
 };
 
 // One conversion: the request, its output reservation, its log, the converter

@@ -133,6 +133,8 @@ void TConversionSession::RunEnded()
     switch (FLastOutcome.Outcome) {
     case TRunOutcome::Converted:
         FQueue.SetState(Row, TQueueState::Converted);
+        if (FLastOutcome.LargerThanSource())
+            FQueue.SetLarger(Row);
         MoveBar(100);
         break;
     case TRunOutcome::Cancelled:
@@ -174,6 +176,7 @@ void TConversionSession::End()
     Summary.Converted = Sum.Converted;
     Summary.Skipped = Sum.Skipped;
     Summary.Failed = Sum.Failed;
+    Summary.Larger = Sum.Larger;
     Summary.Outcome = FLastOutcome;
     Summary.Output = FLastOutput;
     // A list ends with a full bar when all went well, else an empty one.

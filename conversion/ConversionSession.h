@@ -33,6 +33,7 @@ struct TSessionSummary {
     int Converted = 0;
     int Skipped = 0;
     int Failed = 0;
+    int Larger = 0; // converted into a file larger than its source
     TConversionOutcome Outcome; // the last file's
     QString Output;             // the last file's output
 };

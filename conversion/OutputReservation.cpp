@@ -224,6 +224,29 @@ bool TOutputReservation::StillOurs() const
            && S_ISREG(Standing.st_mode) && Standing.st_dev == Held.st_dev && Standing.st_ino == Held.st_ino;
 }
 
+qint64 TOutputReservation::ReadableSize() const
+{
+    if (FFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    // Opened anew through the descriptor, so the file's own rights are asked.
+    const QByteArray Held = "/proc/self/fd/" + QByteArray::number(FFd);
+    const int Fd = ::open(Held.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat Info {};
+    if (Fd < 0) {
+        // Without /proc, the held descriptor still tells the size.
+        if (errno != ENOENT)
+            return -1;
+        return ::fstat(FFd, &Info) == 0 ? qint64(Info.st_size) : -1;
+    }
+    const int Result = ::fstat(Fd, &Info);
+    const int Error = errno;
+    ::close(Fd);
+    errno = Error;
+    return Result == 0 ? qint64(Info.st_size) : -1;
+}
+
 bool TOutputReservation::RemoveIfOurs()
 {
     const bool Ours = StillOurs();

@@ -41,6 +41,10 @@ public:
     // True while the path still names the very file that Reserve created.
     bool StillOurs() const;
 
+    // The reserved file's size, read through the file held, never through its
+    // path; -1 (errno set) when it can no longer be opened for reading.
+    qint64 ReadableSize() const;
+
     // Removes the path only while it is still the reserved file; forgets it.
     bool RemoveIfOurs();
 

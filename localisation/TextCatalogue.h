@@ -49,12 +49,14 @@ enum TMessageKey : int {
     MsgCheckingUpdates = 13081,
     MsgOutputExistsOffer = 13082, // %1: the output file's name
     MsgSaveAs = 13083,            // %1: the free name offered
+    MsgLargerThanSource = 13140,  // %1: how many times the source's size, e.g. "3.2"
+    MsgLargerCount = 13141,       // %1: how many new files are larger than their source
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
 };
 
 // The kept texts in the order they are taken.
-inline constexpr std::array<TMessageKey, 39> KeptMessages = {
+inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgBadFrameSize,   MsgOutputExists,   MsgConverting,    MsgCancelled,      MsgEmptyOutput,
     MsgNoOutput,       MsgConverted,      MsgUpdateOffer,   MsgUpdateQuestion, MsgQualityHint,
     MsgNoNewerVersion, MsgNoUpdateAnswer, MsgUnknownError,  MsgCannotOpenFile, MsgCannotReadFile,
@@ -63,7 +65,7 @@ inline constexpr std::array<TMessageKey, 39> KeptMessages = {
     MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
     MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource,
     MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
-    MsgProgressName};
+    MsgProgressName,   MsgLargerThanSource, MsgLargerCount});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

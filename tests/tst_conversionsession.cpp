@@ -12,7 +12,8 @@ using namespace rendolia;
 
 namespace {
 
-// "fail" in a source's name fails with a reason, "slow" writes and waits,
+// "fail" in a source's name fails with a reason, "big" makes a file larger
+// than its source, "slow" writes and waits,
 // "crash" is killed, "forty" exits with 40 by itself; every run notes its
 // source's name in the order file.
 QByteArray Converter(const QString &OrderFile)
@@ -23,6 +24,7 @@ QByteArray Converter(const QString &OrderFile)
            "case \"$src\" in *crash*) printf half > \"$last\"; kill -9 $$;; esac\n"
            "case \"$src\" in *forty*) printf video > \"$last\"; exit 40;; esac\n"
            "case \"$src\" in *slow*) printf partial > \"$last\"; sleep 30;; esac\n"
+           "case \"$src\" in *big*) printf 'a new file larger than its source' > \"$last\"; exit 0;; esac\n"
            "printf video > \"$last\"";
 }
 
@@ -149,24 +151,28 @@ void TestConversionSession::Lists_data()
     QTest::addColumn<QStringList>("States");
     QTest::addColumn<QStringList>("Ran");
     QTest::addColumn<int>("LastBar");
+    QTest::addColumn<int>("Larger");
 
     QTest::newRow("in order") << QStringList{"b.avi", "a.avi", "c.mov"} << QStringList{}
                               << QStringList{"converted", "converted", "converted"}
-                              << QStringList{"b.avi", "a.avi", "c.mov"} << 100;
+                              << QStringList{"b.avi", "a.avi", "c.mov"} << 100 << 0;
+    QTest::newRow("larger than their sources") << QStringList{"big.avi", "a.avi", "big2.avi"} << QStringList{}
+                                               << QStringList{"converted", "converted", "converted"}
+                                               << QStringList{"big.avi", "a.avi", "big2.avi"} << 100 << 2;
     QTest::newRow("an existing output is skipped") << QStringList{"a.avi", "b.avi"} << QStringList{"b.mp4"}
                                                    << QStringList{"converted", "skipped"} << QStringList{"a.avi"}
-                                                   << 100;
+                                                   << 100 << 0;
     QTest::newRow("every output exists") << QStringList{"a.avi", "b.avi"} << QStringList{"a.mp4", "b.mp4"}
-                                         << QStringList{"skipped", "skipped"} << QStringList{} << 100;
+                                         << QStringList{"skipped", "skipped"} << QStringList{} << 100 << 0;
     QTest::newRow("a failure in the middle") << QStringList{"a.avi", "fail.avi", "c.avi"} << QStringList{}
                                              << QStringList{"converted", "failed", "converted"}
-                                             << QStringList{"a.avi", "fail.avi", "c.avi"} << 0;
+                                             << QStringList{"a.avi", "fail.avi", "c.avi"} << 0 << 0;
     QTest::newRow("a killed engine") << QStringList{"crash.avi", "b.avi"} << QStringList{}
                                      << QStringList{"failed", "converted"} << QStringList{"crash.avi", "b.avi"}
-                                     << 0;
+                                     << 0 << 0;
     QTest::newRow("an engine's own exit 40") << QStringList{"forty.avi", "b.avi"} << QStringList{}
                                              << QStringList{"failed", "converted"}
-                                             << QStringList{"forty.avi", "b.avi"} << 0;
+                                             << QStringList{"forty.avi", "b.avi"} << 0 << 0;
 }
 
 void TestConversionSession::Lists()
@@ -176,6 +182,7 @@ void TestConversionSession::Lists()
     QFETCH(QStringList, States);
     QFETCH(QStringList, Ran);
     QFETCH(int, LastBar);
+    QFETCH(int, Larger);
     for (const QString &Name : Existing)
         test::Touch(FDir->filePath(Name), "the user's own");
     TConversionQueue Queue;
@@ -192,7 +199,9 @@ void TestConversionSession::Lists()
     QCOMPARE(Record.Started.size(), Ran.size());
     QCOMPARE(Record.Ended, Record.Started);
     for (int Row = 0; Row < Names.size(); ++Row) {
-        const QByteArray Expected = States[Row] == u"converted" ? QByteArray("video")
+        const QByteArray Expected = States[Row] == u"converted"
+                                        ? (Names[Row].startsWith(u"big") ? QByteArray("a new file larger than its source")
+                                                                         : QByteArray("video"))
                                     : States[Row] == u"skipped" ? QByteArray("the user's own")
                                                                 : QByteArray("<none>");
         QCOMPARE(test::FileBytes(Output(Names[Row])), Expected);
@@ -203,7 +212,9 @@ void TestConversionSession::Lists()
     QCOMPARE(Sum.Converted, int(States.count(QStringLiteral("converted"))));
     QCOMPARE(Sum.Skipped, int(States.count(QStringLiteral("skipped"))));
     QCOMPARE(Sum.Failed, int(States.count(QStringLiteral("failed"))));
-    if (const qsizetype Failed = States.indexOf(QStringLiteral("failed")); Names[Failed].startsWith(u"fail"))
+    QCOMPARE(Sum.Larger, Larger);
+    const qsizetype Failed = States.indexOf(QStringLiteral("failed"));
+    if (Failed >= 0 && Names[Failed].startsWith(u"fail"))
         QCOMPARE(Queue.At(int(Failed)).Reason, QStringLiteral("Invalid data found when processing input"));
     QCOMPARE(Record.Bars.last(), LastBar);
 }

@@ -51,6 +51,8 @@ private slots:
     void FailureReasonIsOffered();
     void TwoWindowsEachTheirOwnReason();
     void MeasuredProgress();
+    void LargerThanSourceIsTold_data();
+    void LargerThanSourceIsTold();
     void EndToldOnlyWhenNotLookedAt_data();
     void EndToldOnlyWhenNotLookedAt();
 
@@ -431,6 +433,36 @@ void TestConvert::MeasuredProgress()
     QCOMPARE(FForm->windowTitle(), Caption);
     QVERIFY(FDesktop->TaskbarProgress.contains(60));
     QCOMPARE(FDesktop->TaskbarProgress.last(), -1);
+}
+
+void TestConvert::LargerThanSourceIsTold_data()
+{
+    QTest::addColumn<QString>("Language");
+    QTest::addColumn<QByteArray>("Made");
+    QTest::addColumn<QString>("Told"); // after the success text; empty: nothing more
+    const QByteArray Larger = "twenty-one bytes long"; // 3.5 times the source's six
+    QTest::newRow("larger, English") << "English" << Larger << " · 3.5× the size of the source";
+    QTest::newRow("larger, Russian") << "Russian" << Larger
+                                     << QString::fromUtf8(" · в 3,5 раза больше исходного файла");
+    QTest::newRow("smaller") << "English" << QByteArray("video") << "";
+}
+
+void TestConvert::LargerThanSourceIsTold()
+{
+    QFETCH(QString, Language);
+    QFETCH(QByteArray, Made);
+    QFETCH(QString, Told);
+    FForm.reset();
+    FSettings->Set(Stored::Language, Language);
+    FForm = MakeForm(*FFolder, FDesktop);
+    SetSource(QStringLiteral("clip.avi")); // "source": 6 bytes
+    FFolder->SetConverter(LastArgument + "printf '" + Made + "' > \"$last\"");
+    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    ConvertAndWait(*FForm);
+    // Not an error: the file stays, the success cue plays.
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted) + Told);
+    QCOMPARE(Contents(Output), Made);
+    QCOMPARE(FDesktop->Cues.last(), QStringLiteral("converted.wav"));
 }
 
 void TestConvert::EndToldOnlyWhenNotLookedAt_data()

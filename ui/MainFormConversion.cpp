@@ -114,14 +114,24 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
             OfferFailureReason(Outcome);
             break;
         case TRunOutcome::Converted:
-            ShowInfo(Message(MsgConverted));
+            // Not an error, and the file stays: but a user who converts to send a file wants to know.
+            if (Outcome.LargerThanSource()) {
+                const double Times = double(Outcome.Size) / double(Outcome.SourceSize);
+                ShowInfo(Message(MsgConverted) + QStringLiteral(" · ")
+                         + FillTemplate(Message(MsgLargerThanSource),
+                                        LanguageLocale(FLanguageName).toString(Times, 'f', 1)));
+            } else {
+                ShowInfo(Message(MsgConverted));
+            }
             break;
         }
         PlayCue(Converted ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(FileNamePart(Summary.Output), Converted ? Summary.Output : QString());
     } else {
-        const QString Counts = FillTemplate(Message(MsgListSummary), QString::number(Summary.Converted),
-                                            QString::number(Summary.Skipped), QString::number(Summary.Failed));
+        QString Counts = FillTemplate(Message(MsgListSummary), QString::number(Summary.Converted),
+                                      QString::number(Summary.Skipped), QString::number(Summary.Failed));
+        if (Summary.Larger > 0)
+            Counts += QStringLiteral(" · ") + FillTemplate(Message(MsgLargerCount), QString::number(Summary.Larger));
         ShowInfo(Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts);
         const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
         PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
