@@ -27,7 +27,8 @@ const QByteArray LastArgument = "for a in \"$@\"; do last=$a; done\n";
 class TestConversionRun : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
+    void init();
+    void cleanup();
     void Outcomes_data();
     void Outcomes();
     void UnreadableOutputIsNoResult();
@@ -40,22 +41,36 @@ private slots:
 
 private:
     ConversionRequest Request(const QString &Converter, const QString &OutputName);
-    QTemporaryDir FDir;
+    // Each test has a folder of its own, so that what one leaves behind fails no other.
+    std::unique_ptr<QTemporaryDir> FDir;
     std::shared_ptr<TCacheFolder> FCache;
+    std::unique_ptr<QProcess> FProgram; // this test program started again, when a test starts it
 };
 
-void TestConversionRun::initTestCase()
+void TestConversionRun::init()
 {
-    QVERIFY(FDir.isValid());
-    FCache = TCacheFolder::Open(FDir.filePath(QStringLiteral("cache")));
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FCache = TCacheFolder::Open(FDir->filePath(QStringLiteral("cache")));
     QVERIFY(FCache);
+}
+
+void TestConversionRun::cleanup()
+{
+    if (FProgram) {
+        FProgram->kill();
+        FProgram->waitForFinished(30000);
+        FProgram.reset();
+    }
+    FCache.reset();
+    FDir.reset();
 }
 
 ConversionRequest TestConversionRun::Request(const QString &Converter, const QString &OutputName)
 {
     ConversionRequest Made;
-    Made.SourcePath = test::Touch(FDir.filePath(QStringLiteral("source.avi")), "source");
-    Made.OutputPath = FDir.filePath(OutputName);
+    Made.SourcePath = test::Touch(FDir->filePath(QStringLiteral("source.avi")), "source");
+    Made.OutputPath = FDir->filePath(OutputName);
     Made.SizeText = QStringLiteral("640x480");
     Made.ConverterPath = Converter;
     return Made;
@@ -104,7 +119,7 @@ void TestConversionRun::Outcomes()
     QFETCH(int, Outcome);
     QFETCH(QByteArray, Left);
     QFETCH(QString, Reason);
-    const QString Converter = test::WriteScript(FDir, QStringLiteral("converter"), Script);
+    const QString Converter = test::WriteScript(*FDir, QStringLiteral("converter"), Script);
     TConversionRun Run(Request(Converter, QStringLiteral("out.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
     QSignalSpy Finished(&Run, &TConversionRun::Finished);
@@ -120,7 +135,6 @@ void TestConversionRun::Outcomes()
     QCOMPARE(Run.Outcome().LogPath.isEmpty(), Reason.isEmpty());
     if (!Reason.isEmpty())
         QVERIFY(test::FileBytes(Run.Outcome().LogPath).contains(Reason.toUtf8()));
-    QFile::remove(Run.Request().OutputPath);
 }
 
 void TestConversionRun::UnreadableOutputIsNoResult()
@@ -128,7 +142,7 @@ void TestConversionRun::UnreadableOutputIsNoResult()
     if (::geteuid() == 0)
         QSKIP("root reads every file");
     const QString Converter =
-        test::WriteScript(FDir, QStringLiteral("locker"), LastArgument + "printf video > \"$last\"; chmod 000 \"$last\"");
+        test::WriteScript(*FDir, QStringLiteral("locker"), LastArgument + "printf video > \"$last\"; chmod 000 \"$last\"");
     TConversionRun Run(Request(Converter, QStringLiteral("locked.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
     QVERIFY(Run.Start());
@@ -157,12 +171,12 @@ void TestConversionRun::ReservationRefusals()
     QFETCH(QString, Output);
     QFETCH(int, Status);
     QFETCH(int, Error);
-    test::Touch(FDir.filePath(QStringLiteral("users.mp4")), "the user's own");
-    QFile::link(FDir.filePath(QStringLiteral("nowhere")), FDir.filePath(QStringLiteral("dangling.mp4")));
-    ::mkfifo(QFile::encodeName(FDir.filePath(QStringLiteral("fifo.mp4"))).constData(), 0600);
-    QDir(FDir.path()).mkpath(QStringLiteral("folder.mp4/inside"));
-    const QString Marker = FDir.filePath(QStringLiteral("ran"));
-    const QString Converter = test::WriteScript(FDir, QStringLiteral("marker"), "touch '" + Marker.toUtf8() + "'");
+    test::Touch(FDir->filePath(QStringLiteral("users.mp4")), "the user's own");
+    QFile::link(FDir->filePath(QStringLiteral("nowhere")), FDir->filePath(QStringLiteral("dangling.mp4")));
+    ::mkfifo(QFile::encodeName(FDir->filePath(QStringLiteral("fifo.mp4"))).constData(), 0600);
+    QDir(FDir->path()).mkpath(QStringLiteral("folder.mp4/inside"));
+    const QString Marker = FDir->filePath(QStringLiteral("ran"));
+    const QString Converter = test::WriteScript(*FDir, QStringLiteral("marker"), "touch '" + Marker.toUtf8() + "'");
 
     TConversionRun Run(Request(Converter, Output), FCache);
     QCOMPARE(int(Run.Reserve()), Status);
@@ -175,18 +189,18 @@ void TestConversionRun::ReservationRefusals()
         QCOMPARE(Run.Outcome().Reason, QString::fromLocal8Bit(std::strerror(Error)));
         QVERIFY(!QFile::exists(Marker));
     }
-    QCOMPARE(test::FileBytes(FDir.filePath(QStringLiteral("users.mp4"))), QByteArray("the user's own"));
-    QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("dangling.mp4"))).isSymLink());
-    QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("folder.mp4/inside"))).isDir());
+    QCOMPARE(test::FileBytes(FDir->filePath(QStringLiteral("users.mp4"))), QByteArray("the user's own"));
+    QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("dangling.mp4"))).isSymLink());
+    QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("folder.mp4/inside"))).isDir());
     struct stat Info {};
-    QVERIFY(::lstat(QFile::encodeName(FDir.filePath(QStringLiteral("fifo.mp4"))).constData(), &Info) == 0
+    QVERIFY(::lstat(QFile::encodeName(FDir->filePath(QStringLiteral("fifo.mp4"))).constData(), &Info) == 0
             && S_ISFIFO(Info.st_mode));
 }
 
 void TestConversionRun::StopRemovesOnlyTheRunsFile()
 {
     const QString Converter =
-        test::WriteScript(FDir, QStringLiteral("endless"), LastArgument + "printf partial > \"$last\"; exec sleep 60");
+        test::WriteScript(*FDir, QStringLiteral("endless"), LastArgument + "printf partial > \"$last\"; exec sleep 60");
     TConversionRun Run(Request(Converter, QStringLiteral("stopped.mp4")), FCache);
     QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
     QVERIFY(Run.Start());
@@ -205,7 +219,7 @@ void TestConversionRun::NewFileNeverTakesTheReservedIdentity()
     // Another program deletes the reserved file and writes its own there, again
     // and again: none of its files may pass for the reservation, which a file
     // system that hands a freed inode number to the next file would allow.
-    const QString Path = FDir.filePath(QStringLiteral("contested.mp4"));
+    const QString Path = FDir->filePath(QStringLiteral("contested.mp4"));
     TOutputReservation Reservation(FCache);
     QCOMPARE(Reservation.Reserve(Path), TOutputReservation::TStatus::Reserved);
     for (int Round = 0; Round < 50; ++Round) {
@@ -215,7 +229,6 @@ void TestConversionRun::NewFileNeverTakesTheReservedIdentity()
     }
     QVERIFY(!Reservation.RemoveIfOurs());
     QCOMPARE(test::FileBytes(Path), QByteArray("another program's"));
-    QFile::remove(Path);
 }
 
 void TestConversionRun::LeftoverOfAKilledProgram_data()
@@ -238,13 +251,13 @@ void TestConversionRun::LeftoverOfAKilledProgram()
     QFETCH(bool, Killed);
     QFETCH(bool, SameCache);
     QFETCH(bool, TakenBack);
-    const QString Path = FDir.filePath(QStringLiteral("leftover.mp4"));
-    QFile::remove(Path);
+    const QString Path = FDir->filePath(QStringLiteral("leftover.mp4"));
 
     // This test program, started again, reserves the path and is killed.
-    QProcess Program;
+    FProgram = std::make_unique<QProcess>();
+    QProcess &Program = *FProgram;
     Program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--reserve"), Path, FDir.filePath(QStringLiteral("cache"))});
+                  {QStringLiteral("--reserve"), Path, FDir->filePath(QStringLiteral("cache"))});
     QVERIFY(Program.waitForReadyRead(30000));
     QCOMPARE(Program.readAll().trimmed(), QByteArray("reserved"));
     QVERIFY(QFileInfo(Path).isFile());
@@ -263,17 +276,12 @@ void TestConversionRun::LeftoverOfAKilledProgram()
     }
     const QByteArray Before = test::FileBytes(Path);
 
-    TOutputReservation Reservation(SameCache ? FCache : TCacheFolder::Open(FDir.filePath(QStringLiteral("other"))));
+    TOutputReservation Reservation(SameCache ? FCache : TCacheFolder::Open(FDir->filePath(QStringLiteral("other"))));
     QCOMPARE(Reservation.Reserve(Path), TakenBack ? TOutputReservation::TStatus::Reserved
                                                   : TOutputReservation::TStatus::Exists);
     if (!TakenBack)
         QCOMPARE(test::FileBytes(Path), Before);
     Reservation.RemoveIfOurs();
-    if (!Killed) {
-        Program.kill();
-        Program.waitForFinished(30000);
-    }
-    QFile::remove(Path);
 }
 
 // Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.
