@@ -47,6 +47,7 @@ struct TOutputFormat {
     const char *AudioEncoder;
     bool CoverAsVideo;      // a re-encoded cover must lose its cover mark: the muxer writes none for a video
     bool SoundStartsAtZero; // the muxer has no start time per stream
+    bool IndexAtFront = false; // the muxer can write its index before the media, so playing starts early
 };
 
 // The words for an output whose extension is none of the rows'.
@@ -55,7 +56,7 @@ inline constexpr const char *OtherFormatWords = "-qscale {qscale} -acodec copy";
 inline constexpr std::array<TOutputFormat, 9> OutputFormats{{
     {"mp4", "MP4", "Mpeg4", "video/mp4", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "mp4", "libx264", "aac", true,
-     false},
+     false, true},
     {"flv", "FLV", "Flash Video", "video/x-flv", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "flv", "flv", "", false, false},
     {"mkv", "MKV", "Matroska Video", "video/x-matroska", true, true,
@@ -66,12 +67,12 @@ inline constexpr std::array<TOutputFormat, 9> OutputFormats{{
     {"avi", "AVI", "AVI", "video/x-msvideo;video/vnd.avi", true, true,
      "-qscale {qscale} -f avi -acodec libmp3lame -ab {audio-b}kb", "", "avi", "mpeg4", "libmp3lame", false, true},
     {"mov", "MOV", "QuickTime", "video/quicktime", true, true, "-qscale {qscale} -f mov -acodec libfaac -ab {audio-a}kb",
-     "", "mov", "libx264", "aac", true, false},
+     "", "mov", "libx264", "aac", true, false, true},
     {"wmv", "WMV", "Windows Media", "video/x-ms-wmv;video/x-ms-asf", true, true,
      "-qscale {qscale} -vcodec wmv2 -acodec wmav2 -ab {audio-a}kb", "", "asf", "msmpeg4v3", "wmav2", false, false},
     {"3gp", "3GP", "3GP", "video/3gpp", true, false,
      "-qscale {qscale} -vcodec h263 -acodec libfaac -ac 1 -ar 8000 -ab 32kb", "176x144", "3gp", "h263", "aac", true,
-     false},
+     false, true},
     {"mp3", "MP3", "MP3", "audio/mpeg", false, false, "-acodec libmp3lame -ab {audio-b}kb", "", "mp3", "",
      "libmp3lame", false, false},
 }};

@@ -84,6 +84,7 @@ struct TOutputOptions {
     bool SampleRate = false;
     bool Disposition = false;
     bool ColourTags = false;
+    bool MuxerFlags = false;
     bool NoVideo = false;
     bool NoAudio = false;
 };
@@ -113,6 +114,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.Disposition = true;
         else if (IsOption(Word, "-color_primaries") || IsOption(Word, "-color_trc") || IsOption(Word, "-colorspace"))
             Options.ColourTags = true;
+        else if (IsOption(Word, "-movflags"))
+            Options.MuxerFlags = true;
         else if (Word == "-vn")
             Options.NoVideo = true;
         else if (Word == "-an")
@@ -338,6 +341,9 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     }
     if (!Options.Channels && TakesTwoChannelsAtMost(Audio))
         Additions.insert(Additions.end(), {"-ac", "2"});
+    // The index before the media: a browser or a messenger plays the file while it arrives.
+    if (Muxed && Muxed->IndexAtFront && !Options.MuxerFlags)
+        Additions.insert(Additions.end(), {"-movflags", "+faststart"});
     return Additions;
 }
 

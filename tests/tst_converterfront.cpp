@@ -171,7 +171,7 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "/v/a b.avi", "-s", "853x480", "-threads", "0", "-cqp", "26", "-vcodec", "libx264",
                        "-acodec", "libfaac", "-ab", "160kb", "/v/a b.mp4"}
         << QStringList{"-i", "/v/a b.avi", "-s", "852x480", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
-                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "/v/a b.mp4"};
+                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "/v/a b.mp4"};
 
     // Words added for sources as users have them, before the output path.
     const QString Even = QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2");
@@ -182,21 +182,27 @@ void TestConverterFront::Rewrites_data()
     QTest::newRow("mov writes h264 by default")
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "libfaac", "-ab", "160kb", "o.mov"}
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k",
-                       "-vf", Even, "-pix_fmt", "yuv420p", "o.mov"};
+                       "-vf", Even, "-pix_fmt", "yuv420p", "-movflags", "+faststart", "o.mov"};
     QTest::newRow("mkv by its extension in capitals")
         << QStringList{"-i", "a", "/v.x/O.MKV"}
         << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "/v.x/O.MKV"};
     QTest::newRow("named format wins over the extension") << QStringList{"-i", "a", "-f", "avi", "o.mov"}
                                                           << QStringList{"-i", "a", "-f", "avi", "o.mov"};
     QTest::newRow("other encoder into mp4") << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"}
-                                            << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"};
+                                            << QStringList{"-i", "a", "-vcodec", "mpeg4", "-movflags", "+faststart",
+                                                           "o.mp4"};
     QTest::newRow("stream copy into mkv") << QStringList{"-i", "a", "-c", "copy", "o.mkv"}
                                           << QStringList{"-i", "a", "-c", "copy", "o.mkv"};
     QTest::newRow("folder with a dot, no extension") << QStringList{"-i", "a", "/v.mp4/o"}
                                                      << QStringList{"-i", "a", "/v.mp4/o"};
     QTest::newRow("own pixel format and filter kept")
-        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "o.mp4"}
-        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "o.mp4"};
+        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "-movflags", "0",
+                       "o.mp4"}
+        << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "-movflags", "0",
+                       "o.mp4"};
+    QTest::newRow("index at the front of a mov named with -f")
+        << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "o"}
+        << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "-movflags", "+faststart", "o"};
     QTest::newRow("own size: no crop") << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264", "o"}
                                        << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264",
                                                       "-pix_fmt", "yuv420p", "o"};
@@ -221,11 +227,11 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "o.avi"};
     QTest::newRow("mpg line unchanged") << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"}
                                         << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"};
-    QTest::newRow("3gp line unchanged")
+    QTest::newRow("3gp line: index at the front")
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
                        "-ar", "8000", "-ab", "32k", "o.3gp"}
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
-                       "-ar", "8000", "-ab", "32k", "o.3gp"};
+                       "-ar", "8000", "-ab", "32k", "-movflags", "+faststart", "o.3gp"};
     QTest::newRow("mp3 line unchanged") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
                                         << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"};
     QTest::newRow("no output path: nothing added") << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160kb"}
@@ -423,7 +429,11 @@ void TestConverterFront::SourceRewrites()
     QFETCH(QStringList, Added);
     const QStringList Input = {"-i", "/v/a.mkv"};
     const QStringList Path = {QStringLiteral("/v/o.") + Output};
-    const QStringList Expected = Input + Options + Added + Path;
+    // The index at the front comes last, whatever the source (see Rewrites).
+    const QStringList IndexAtFront = QStringList{"mp4", "mov", "3gp"}.contains(Output)
+                                         ? QStringList{"-movflags", "+faststart"}
+                                         : QStringList();
+    const QStringList Expected = Input + Options + Added + IndexAtFront + Path;
     QCOMPARE(Strings(front::RewriteArguments(Words(Input + Options + Path), Source)), Expected);
 }
 
@@ -1050,7 +1060,8 @@ void TestConverterFront::ArgumentsReachTheEngine()
     // Nothing was reserved here, so the engine is told never to overwrite.
     const QStringList Expected = {"-n",      "-i",      Source,   "-threads", "0",   "-qp",     "26",
                                   "-vcodec", "libx264", "-acodec", "aac",     "-ab", "160k",
-                                  "-vf",     "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", Output};
+                                  "-vf",     "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p",
+                                  "-movflags", "+faststart", Output};
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
 }
 

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -44,13 +45,14 @@ struct TFormat {
     bool EvenSides;         // the video encoder takes even sides only
     const char *AudioCodec;
     int MaxChannels;        // the encoder's limit, or the line's own channel count
+    bool IndexAtFront = false; // the index before the media data, for playing while the file arrives
 };
 
 const TFormat Formats[] = {
-    {"mp4", "h264", true, "aac", 8},         {"flv", "h264", true, "aac", 8},
+    {"mp4", "h264", true, "aac", 8, true},   {"flv", "h264", true, "aac", 8},
     {"mkv", "h264", true, "aac", 8},         {"mpg", "mpeg1video", false, "mp2", 2},
-    {"avi", "mpeg4", false, "mp3", 2},       {"mov", "h264", true, "aac", 8},
-    {"wmv", "wmv2", true, "wmav2", 2},       {"3gp", "h263", true, "aac", 1},
+    {"avi", "mpeg4", false, "mp3", 2},       {"mov", "h264", true, "aac", 8, true},
+    {"wmv", "wmv2", true, "wmav2", 2},       {"3gp", "h263", true, "aac", 1, true},
     {"mp3", nullptr, false, "mp3", 2},
 };
 
@@ -234,6 +236,7 @@ struct TStream {
     int SampleRate = 0;
     double FrameRate = 0;
     QString FieldOrder;
+    QString Profile;
     QStringList Colour; // primaries, transfer, matrix
     bool Cover = false;
 };
@@ -251,7 +254,7 @@ QList<TStream> ProbeStreams(const QString &Path)
     QProcess Probe;
     Probe.start(QStringLiteral("ffprobe"),
                 {"-v", "error", "-show_entries",
-                 "stream=codec_type,codec_name,pix_fmt,width,height,channels,sample_rate,r_frame_rate,field_order,"
+                 "stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,sample_rate,r_frame_rate,field_order,"
                  "color_primaries,color_transfer,color_space:stream_side_data=rotation:stream_disposition=attached_pic",
                  "-of", "json", Path});
     if (!Probe.waitForFinished(60000))
@@ -268,6 +271,7 @@ QList<TStream> ProbeStreams(const QString &Path)
                        Object["sample_rate"].toString().toInt(),
                        ReadRate(Object["r_frame_rate"].toString()),
                        Object["field_order"].toString(),
+                       Object["profile"].toString(),
                        {Object["color_primaries"].toString(), Object["color_transfer"].toString(),
                         Object["color_space"].toString()},
                        Object["disposition"].toObject()["attached_pic"].toInt() == 1};
@@ -361,6 +365,29 @@ bool IsMpeg1Rate(double Rate)
 bool IsWhole(double Value)
 {
     return Value >= 1 && std::abs(Value - std::round(Value)) < 1e-3;
+}
+
+// The names of a QuickTime-family file's top-level boxes, in their order.
+QStringList TopLevelBoxes(const QString &Path)
+{
+    QFile File(Path);
+    QStringList Names;
+    if (!File.open(QIODevice::ReadOnly))
+        return Names;
+    while (!File.atEnd()) {
+        const QByteArray Header = File.read(16);
+        if (Header.size() < 8)
+            break;
+        quint64 Size = qFromBigEndian<quint32>(Header.constData());
+        if (Size == 1 && Header.size() == 16)
+            Size = qFromBigEndian<quint64>(Header.constData() + 8);
+        else if (Size == 0)
+            Size = quint64(File.size() - File.pos() + Header.size());
+        Names << QString::fromLatin1(Header.mid(4, 4));
+        if (Size < 8 || !File.seek(File.pos() - Header.size() + qint64(Size)))
+            break;
+    }
+    return Names;
 }
 
 double Shape(const QSize &Size)
@@ -672,6 +699,9 @@ void TestFrontSources::Conversion()
             }
         } else if (Stream.Kind == u"audio") {
             QCOMPARE(Stream.Codec, QString::fromLatin1(Format.AudioCodec));
+            // The AAC that every player takes.
+            if (Stream.Codec == u"aac")
+                QCOMPARE(Stream.Profile, QStringLiteral("LC"));
             // Downmixed only as far as the encoder needs.
             QVERIFY2(Stream.Channels <= Format.MaxChannels, qPrintable(QString::number(Stream.Channels)));
             QVERIFY2(Stream.Channels >= std::min(Source.Channels, Format.MaxChannels),
@@ -691,6 +721,13 @@ void TestFrontSources::Conversion()
                     QCOMPARE(Stream.SampleRate, Rate);
             }
         }
+    }
+
+    if (Format.IndexAtFront) {
+        const QStringList Boxes = TopLevelBoxes(Output);
+        QVERIFY2(Boxes.contains(QStringLiteral("moov")) && Boxes.contains(QStringLiteral("mdat"))
+                     && Boxes.indexOf(QStringLiteral("moov")) < Boxes.indexOf(QStringLiteral("mdat")),
+                 qPrintable(Boxes.join(u' ')));
     }
 
     if (Source.FlashAndBeep && Format.VideoCodec) {
