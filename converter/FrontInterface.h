@@ -15,4 +15,9 @@ inline constexpr const char *FrontVariable = "RENDOLIA_FRONT_ACTIVE";
 // run; only that file may be overwritten by the engine.
 inline constexpr const char *ReservedOutputVariable = "RENDOLIA_RESERVED_OUTPUT";
 
+// The option by which the program asks for an output under a size in bytes
+// ("-rendolia-size-limit 25000000", before the output path); the front takes
+// it off the line.
+inline constexpr const char *SizeLimitOption = "-rendolia-size-limit";
+
 } // namespace rendolia::front

@@ -28,8 +28,8 @@ int MillisecondsLeft(TClock::time_point Deadline)
     return Left > 0 ? static_cast<int>(Left) : 0;
 }
 
-// Runs Program with its standard output read into a string; nothing when it
-// cannot start, fails, or is still running at Deadline (it is then killed).
+} // namespace
+
 std::optional<std::string> RunForOutput(const std::string &Program, const std::vector<std::string> &Arguments,
                                         TClock::time_point Deadline)
 {
@@ -100,6 +100,8 @@ std::optional<std::string> RunForOutput(const std::string &Program, const std::v
         return std::nullopt;
     return Output;
 }
+
+namespace {
 
 TStreamFields ReadFields(const std::string &Line)
 {

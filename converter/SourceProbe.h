@@ -30,6 +30,11 @@ std::optional<TSourceDescription> DescribeSource(const std::string &Engine, cons
 std::vector<std::string> ProbeArguments(const std::string &Source);
 std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing);
 
+// Runs Program with its standard output read into a string; nothing when it
+// cannot start, fails, or is still running at Deadline (it is then killed).
+std::optional<std::string> RunForOutput(const std::string &Program, const std::vector<std::string> &Arguments,
+                                        std::chrono::steady_clock::time_point Deadline);
+
 // Whether the engine's "-filters" listing holds the filters that tone-map.
 bool ListsToneMapFilters(const std::string &Listing);
 

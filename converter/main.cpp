@@ -8,11 +8,14 @@
 // gives before it converts, shows whether they fit; where it does not tell,
 // the engine's probe reads the source meanwhile. The engine starts again only
 // when the source needs other words, which the probe then gives.
+// With a size limit from the program the front runs the engine itself, pass
+// after pass, until the output is under it (SizeLimit.h).
 #include "EngineLookup.h"
 #include "EngineRun.h"
 #include "FrontArgs.h"
 #include "InputSummary.h"
 #include "Reservation.h"
+#include "SizeLimit.h"
 #include "SourceProbe.h"
 
 #include <csignal>
@@ -118,12 +121,15 @@ int main(int argc, char *argv[])
         return 127;
     }
 
-    const std::vector<std::string> Given(argv + 1, argv + argc);
+    std::vector<std::string> Given(argv + 1, argv + argc);
+    const std::optional<unsigned long long> SizeLimit = TakeSizeLimit(Given);
     // Decided once, on the output as the program left it: an engine started
     // early may already have written into it.
     const std::string Overwrite = OverwriteOption(Given, std::getenv(ReservedOutputVariable));
     setenv(FrontVariable, "1", 1);
     unsetenv(ReservedOutputVariable);
+    if (SizeLimit)
+        return RunWithinSize(EnginePath, Search, Given, *SizeLimit, Overwrite);
     const auto Line = [&Overwrite](const std::vector<std::string> &Arguments) {
         std::vector<std::string> Words{Overwrite};
         Words.insert(Words.end(), Arguments.begin(), Arguments.end());

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rendolia::front {
+
+// Takes the program's size limit ("-rendolia-size-limit <bytes>") off the
+// line, so that the engine never sees it: the limit, or nothing when the line
+// has none or its value is no whole number above zero.
+std::optional<unsigned long long> TakeSizeLimit(std::vector<std::string> &Arguments);
+
+// What a plan for a size limit starts from.
+struct TSizeInputs {
+    double Duration = 0; // seconds
+    unsigned long long Limit = 0;
+    bool Picture = false; // the output has a picture
+    bool Sound = false;
+    int Width = 0; // the output's frame as the line asks for it
+    int Height = 0;
+    double FrameRate = 25;
+    int SoundRate = 0;          // kbit/s the line asks for; 0: none named
+    bool FewBitsPerPixel = false; // an encoder that holds up at fewer bits per pixel (H.264)
+};
+
+struct TSizePlan {
+    bool Fits = false;  // false: the limit leaves too little for the output
+    double TotalRate = 0; // kbit/s for the whole output, container aside
+    int VideoRate = 0;  // kbit/s
+    int SoundRate = 0;
+    int Width = 0; // the frame to encode
+    int Height = 0;
+    bool Smaller = false; // smaller than the line asked for
+};
+
+// The rates and frame that fill the limit: room for the container first, the
+// sound lowered in steps of the MP3 rates for small budgets, the rest for the
+// picture; a frame that would get too few bits per pixel shrinks in steps that
+// keep its shape, with even sides.
+TSizePlan PlanSize(const TSizeInputs &Inputs);
+
+// The rate in kbit/s at which the bytes given fill the duration.
+double RateOf(unsigned long long Bytes, double Duration);
+
+// A generous guess of the output's size from the line's quality words
+// ("-cqp N", "-qscale N") and the sound rate, so that a line that already fits
+// runs unchanged; nothing when the line sets no quality it knows.
+std::optional<double> PlainSizeGuess(const std::vector<std::string> &Arguments, const TSizeInputs &Inputs);
+
+// The converter's line with the quality words turned into the plan's rates
+// and, where the plan shrinks it, its frame size.
+std::vector<std::string> WithRates(const std::vector<std::string> &Arguments, const TSizePlan &Plan);
+
+// The first of two passes: the picture alone, its statistics in PassLog, the
+// media thrown away.
+std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &VideoEncoder,
+                                   const std::string &PassLog);
+// The second: into the output, from the first pass's statistics.
+std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, const std::string &PassLog);
+
+// The picture's encoder for the line: the one it names, else its format's.
+std::string VideoEncoderOf(const std::vector<std::string> &Arguments);
+
+// Runs the conversion so that its output ends under Limit bytes: unchanged
+// where a guess says it fits and the result shows it does, else with rates
+// from the source's duration, in two passes where the encoder has them,
+// measured and made again at a lower rate when over (at most twice). Tells the
+// program on standard error, one line each: "rendolia: pass K of N" before
+// each engine run, "rendolia: frame made smaller: WxH", and, when the limit
+// cannot be met at all, "rendolia: size limit: <seconds> <bytes> <kbit/s>"
+// with no engine started. Overwrite is the engine's word for the output. The
+// exit status: the engine's for a failed run, 1 when the output stays over the
+// limit (it is then emptied, or removed where the front made it).
+int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments,
+                  unsigned long long Limit, const std::string &Overwrite);
+
+} // namespace rendolia::front

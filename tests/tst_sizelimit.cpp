@@ -1,0 +1,331 @@
+#include "FrontInterface.h"
+#include "SizeLimit.h"
+#include "TestTools.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace rendolia;
+
+namespace {
+
+const QString Front = QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg");
+
+// The converter's words per format at the window's default quality, as the
+// program passes them.
+QStringList FormatWords(const QString &Extension)
+{
+    if (Extension == u"mp4" || Extension == u"mkv")
+        return {"-threads", "0", "-cqp", "26", "-vcodec", "libx264", "-acodec", "libfaac", "-ab", "128kb"};
+    if (Extension == u"avi")
+        return {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192kb"};
+    if (Extension == u"mov")
+        return {"-qscale", "4", "-f", "mov", "-acodec", "libfaac", "-ab", "128kb"};
+    return {"-acodec", "libmp3lame", "-ab", "192kb"};
+}
+
+struct TFrontRun {
+    int ExitCode = -1;
+    QByteArray Errors;
+};
+
+TFrontRun RunFront(const QStringList &Arguments, const QProcessEnvironment &Environment =
+                                                     QProcessEnvironment::systemEnvironment())
+{
+    QProcess Process;
+    Process.setProcessEnvironment(Environment);
+    Process.start(Front, Arguments);
+    TFrontRun Run;
+    if (!Process.waitForFinished(600000) || Process.exitStatus() != QProcess::NormalExit)
+        return Run;
+    Run.ExitCode = Process.exitCode();
+    Run.Errors = Process.readAllStandardError();
+    return Run;
+}
+
+QStringList LimitedLine(const QString &Source, const QString &Output, qint64 Limit)
+{
+    return QStringList{"-i", Source} + FormatWords(QFileInfo(Output).suffix())
+           + QStringList{QString::fromLatin1(front::SizeLimitOption), QString::number(Limit), Output};
+}
+
+// A clip of a kind that asks different things of a rate: a still picture,
+// fast motion, grain.
+bool MakeSource(const QString &Path, const QString &Picture, int Seconds)
+{
+    QProcess Ffmpeg;
+    Ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", Picture.arg(Seconds), "-f", "lavfi", "-i",
+                  QStringLiteral("sine=frequency=440:duration=%1").arg(Seconds), "-c:v", "mpeg4", "-q:v", "2",
+                  "-c:a", "pcm_s16le", "-shortest", Path});
+    return Ffmpeg.waitForFinished(300000) && Ffmpeg.exitCode() == 0;
+}
+
+QString ProbeValue(const QString &Path, const QString &Entries)
+{
+    QProcess Probe;
+    Probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries", Entries, "-of", "csv=p=0", Path});
+    Probe.waitForFinished(60000);
+    return QString::fromUtf8(Probe.readAllStandardOutput()).trimmed();
+}
+
+// The digest of a file's packets: a container's own identifiers aside.
+QByteArray PacketDigest(const QString &Path)
+{
+    QProcess Ffmpeg;
+    Ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Path, "-map", "0", "-c", "copy", "-f", "md5", "-"});
+    Ffmpeg.waitForFinished(300000);
+    return Ffmpeg.exitCode() == 0 ? Ffmpeg.readAllStandardOutput().trimmed() : QByteArray("<failed>");
+}
+
+// Whether the engine decodes all of a file without a complaint.
+bool Decodes(const QString &Path)
+{
+    QProcess Ffmpeg;
+    Ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Path, "-f", "null", "-"});
+    return Ffmpeg.waitForFinished(300000) && Ffmpeg.exitCode() == 0 && Ffmpeg.readAllStandardError().isEmpty();
+}
+
+// A stand-in engine that marks each start in Marks and then runs the real
+// one; Extra runs after it, with "$out" the last word.
+QString CountingEngine(const QTemporaryDir &Dir, const QString &Marks, const QByteArray &Extra = {})
+{
+    return test::WriteScript(Dir, QStringLiteral("ffmpeg"),
+                             "echo \"$*\" >> '" + Marks.toUtf8() + "'\n"
+                             "for out; do :; done\n"
+                             "'" + QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8()
+                                 + "' \"$@\" || exit $?\n"
+                             + Extra);
+}
+
+} // namespace
+
+class TestSizeLimit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void TakenOffTheLine();
+    void Plans_data();
+    void Plans();
+    void NeverOverTheLimit_data();
+    void NeverOverTheLimit();
+    void PlainLineWhereItFits_data();
+    void PlainLineWhereItFits();
+    void TooLittleStartsNothing();
+    void StaysOverIsNoResult();
+
+private:
+    QTemporaryDir FDir;
+    QHash<QString, QString> FSources;
+};
+
+void TestSizeLimit::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    QVERIFY2(QFileInfo(Front).isExecutable(), "the converter front is not built");
+    const struct {
+        const char *Name;
+        const char *Picture;
+        int Seconds;
+    } Kinds[] = {
+        {"still", "color=c=teal:size=320x240:rate=25:duration=%1,drawtext=text=still:fontsize=40", 6},
+        {"motion", "testsrc2=size=640x360:rate=30:duration=%1", 6},
+        {"grain", "testsrc2=size=640x360:rate=25:duration=%1,noise=alls=40:allf=t", 5},
+    };
+    for (const auto &Kind : Kinds) {
+        const QString Path = FDir.filePath(QString::fromLatin1(Kind.Name) + QStringLiteral(".avi"));
+        if (!MakeSource(Path, QString::fromLatin1(Kind.Picture), Kind.Seconds)) {
+            // An engine without the text filter still makes a still picture.
+            QVERIFY(MakeSource(Path, QStringLiteral("color=c=teal:size=320x240:rate=25:duration=%1"), Kind.Seconds));
+        }
+        FSources.insert(QString::fromLatin1(Kind.Name), Path);
+    }
+}
+
+void TestSizeLimit::TakenOffTheLine()
+{
+    std::vector<std::string> Line = {"-i", "a", "-rendolia-size-limit", "1000", "-ab", "32k", "b"};
+    QCOMPARE(front::TakeSizeLimit(Line), std::optional<unsigned long long>(1000));
+    QCOMPARE(Line, (std::vector<std::string>{"-i", "a", "-ab", "32k", "b"}));
+    // A value that is no limit is taken off too: the engine would take it for an output.
+    for (const char *Value : {"0", "-5", "12MB", ""}) {
+        Line = {"-i", "a", "-rendolia-size-limit", Value, "b"};
+        QCOMPARE(front::TakeSizeLimit(Line), std::nullopt);
+        QCOMPARE(Line, (std::vector<std::string>{"-i", "a", "b"}));
+    }
+    Line = {"-i", "-rendolia-size-limit", "b"};
+    QCOMPARE(front::TakeSizeLimit(Line), std::nullopt);
+    QCOMPARE(Line.size(), std::size_t(3));
+}
+
+void TestSizeLimit::Plans_data()
+{
+    QTest::addColumn<double>("Duration");
+    QTest::addColumn<qint64>("Limit");
+    QTest::addColumn<QSize>("Frame");
+    QTest::addColumn<int>("AskedSound");
+    QTest::addColumn<bool>("Fits");
+    QTest::addColumn<bool>("Smaller");
+    QTest::addColumn<bool>("SoundLowered");
+
+    const QSize Full(1920, 1080);
+    QTest::newRow("ample budget keeps frame and sound") << 10.0 << qint64(25000000) << Full << 160 << true << false << false;
+    QTest::newRow("minute of full HD in 10 MB shrinks") << 60.0 << qint64(10000000) << Full << 160 << true << true << false;
+    QTest::newRow("odd shape shrinks to even sides") << 120.0 << qint64(10000000) << QSize(1278, 718) << 128 << true << true << true;
+    QTest::newRow("small budget lowers the sound") << 300.0 << qint64(10000000) << QSize(640, 360) << 192 << true << true << true;
+    QTest::newRow("two hours in 10 MB") << 7380.0 << qint64(10000000) << Full << 160 << false << false << true;
+    QTest::newRow("sound alone fits by its rate") << 600.0 << qint64(5000000) << QSize() << 192 << true << false << true;
+    QTest::newRow("sound alone too long") << 36000.0 << qint64(10000000) << QSize() << 192 << false << false << true;
+}
+
+void TestSizeLimit::Plans()
+{
+    QFETCH(double, Duration);
+    QFETCH(qint64, Limit);
+    QFETCH(QSize, Frame);
+    QFETCH(int, AskedSound);
+    front::TSizeInputs Inputs;
+    Inputs.Duration = Duration;
+    Inputs.Limit = static_cast<unsigned long long>(Limit);
+    Inputs.Picture = Frame.isValid();
+    Inputs.Sound = true;
+    Inputs.Width = Frame.width();
+    Inputs.Height = Frame.height();
+    Inputs.SoundRate = AskedSound;
+    Inputs.FewBitsPerPixel = true;
+    const front::TSizePlan Plan = front::PlanSize(Inputs);
+
+    QTEST(Plan.Fits, "Fits");
+    QTEST(Plan.Smaller, "Smaller");
+    QTEST(Plan.SoundRate < AskedSound, "SoundLowered");
+    if (!Plan.Fits)
+        return;
+    // The rates fill the limit with room for the container, and no more.
+    const double Bytes = (Plan.VideoRate + Plan.SoundRate) * 1000.0 / 8 * Duration;
+    QVERIFY2(Bytes <= Limit * 0.97 && Bytes >= Limit * (Plan.VideoRate > 0 ? 0.9 : 0.7),
+             qPrintable(QString::number(Bytes / Limit)));
+    if (!Inputs.Picture)
+        return;
+    QVERIFY(Plan.Width <= Frame.width() && Plan.Height <= Frame.height());
+    QCOMPARE(Plan.Width % 2, 0);
+    QCOMPARE(Plan.Height % 2, 0);
+    QVERIFY(qAbs(double(Plan.Width) / Plan.Height - double(Frame.width()) / Frame.height()) < 0.02);
+}
+
+void TestSizeLimit::NeverOverTheLimit_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<qint64>("Limit");
+    QTest::addColumn<bool>("Smaller");
+    QTest::addColumn<bool>("Filled"); // a still picture takes what it needs, which is little
+
+    QTest::newRow("still mp4") << "still" << "mp4" << qint64(150000) << false << false;
+    QTest::newRow("motion mp4") << "motion" << "mp4" << qint64(400000) << false << true;
+    QTest::newRow("motion mp4 small frame") << "motion" << "mp4" << qint64(120000) << true << true;
+    QTest::newRow("grain mkv") << "grain" << "mkv" << qint64(500000) << false << true;
+    QTest::newRow("grain mov") << "grain" << "mov" << qint64(300000) << false << true;
+    QTest::newRow("grain avi") << "grain" << "avi" << qint64(600000) << true << true;
+    QTest::newRow("motion avi") << "motion" << "avi" << qint64(1300000) << false << true;
+    QTest::newRow("grain mp3") << "grain" << "mp3" << qint64(60000) << false << true;
+}
+
+void TestSizeLimit::NeverOverTheLimit()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Extension);
+    QFETCH(qint64, Limit);
+    QFETCH(bool, Smaller);
+    QFETCH(bool, Filled);
+    const QString Output = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u'.' + Extension);
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(Source), Output, Limit));
+    QVERIFY2(Run.ExitCode == 0, Run.Errors.right(600).constData());
+
+    const qint64 Size = QFileInfo(Output).size();
+    QVERIFY2(Size <= Limit, qPrintable(QStringLiteral("%1 > %2").arg(Size).arg(Limit)));
+    // The budget is used, not wasted: the plain line is far bigger for each of these.
+    QVERIFY2(!Filled || Size >= Limit * 0.7, qPrintable(QStringLiteral("%1 of %2").arg(Size).arg(Limit)));
+    QVERIFY(Decodes(Output));
+
+    const QRegularExpression Said(QStringLiteral("^rendolia: frame made smaller: (\\d+x\\d+)$"),
+                                  QRegularExpression::MultilineOption);
+    const auto Match = Said.match(QString::fromUtf8(Run.Errors));
+    QCOMPARE(Match.hasMatch(), Smaller);
+    if (Smaller)
+        QCOMPARE(ProbeValue(Output, QStringLiteral("stream=width,height")).replace(u',', u'x'), Match.captured(1));
+    // Every pass is told, numbered up to its count.
+    QVERIFY(Run.Errors.contains("rendolia: pass 1 of "));
+}
+
+void TestSizeLimit::PlainLineWhereItFits_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Extension");
+
+    QTest::newRow("still mp4") << "still" << "mp4";
+    QTest::newRow("motion mkv") << "motion" << "mkv";
+    QTest::newRow("still mp3") << "still" << "mp3";
+}
+
+void TestSizeLimit::PlainLineWhereItFits()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Extension);
+    const QString Tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString Plain = FDir.filePath(Tag + QStringLiteral(" plain.") + Extension);
+    QStringList Line = QStringList{"-i", FSources.value(Source)} + FormatWords(Extension) + QStringList{Plain};
+    QCOMPARE(RunFront(Line).ExitCode, 0);
+
+    const QString Limited = FDir.filePath(Tag + QStringLiteral(" limited.") + Extension);
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(Source), Limited, 100000000));
+    QCOMPARE(Run.ExitCode, 0);
+    QVERIFY(Run.Errors.contains("rendolia: pass 1 of 1\n"));
+    QCOMPARE(PacketDigest(Limited), PacketDigest(Plain));
+}
+
+void TestSizeLimit::TooLittleStartsNothing()
+{
+    QTemporaryDir Work;
+    const QString Marks = Work.filePath(QStringLiteral("starts"));
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), CountingEngine(Work, Marks));
+    const QString Output = Work.filePath(QStringLiteral("out.mp4"));
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(QStringLiteral("motion")), Output, 40000), Environment);
+
+    QVERIFY(Run.ExitCode != 0);
+    // Six seconds in 40000 bytes: the rate left, in whole kbit/s, after the container's room.
+    const QRegularExpression Said(QStringLiteral("^rendolia: size limit: 6 40000 (\\d+)$"),
+                                  QRegularExpression::MultilineOption);
+    const auto Match = Said.match(QString::fromUtf8(Run.Errors));
+    QVERIFY2(Match.hasMatch(), Run.Errors.constData());
+    QVERIFY(Match.captured(1).toInt() < 53);
+    QVERIFY(!QFileInfo::exists(Marks));
+    QVERIFY(!QFileInfo::exists(Output));
+}
+
+void TestSizeLimit::StaysOverIsNoResult()
+{
+    // An engine whose output always comes out over: the front tries again at
+    // most twice, and then leaves no file over the limit.
+    QTemporaryDir Work;
+    const QString Marks = Work.filePath(QStringLiteral("starts"));
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable),
+                       CountingEngine(Work, Marks, "case \"$out\" in *.mp4) head -c 400000 /dev/zero >> \"$out\";; esac"));
+    const QString Output = Work.filePath(QStringLiteral("out.mp4"));
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(QStringLiteral("motion")), Output, 300000), Environment);
+
+    QCOMPARE(Run.ExitCode, 1);
+    QVERIFY(!QFileInfo::exists(Output));
+    const QList<QByteArray> Starts = test::FileBytes(Marks).trimmed().split('\n');
+    QCOMPARE(Starts.size(), 4); // the first pass, the second, and two makings again
+    QVERIFY(Starts.first().contains("-pass 1"));
+    QVERIFY(Run.Errors.contains("rendolia: pass 4 of 4\n"));
+    QVERIFY(Run.Errors.contains("rendolia: size limit missed: "));
+}
+
+QTEST_GUILESS_MAIN(TestSizeLimit)
+
+#include "tst_sizelimit.moc"
