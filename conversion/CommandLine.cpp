@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "FrontInterface.h"
 #include "PathRules.h"
 
 #include "extFunc.h"
@@ -63,8 +64,10 @@ TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style)
 {
     TCommandLine Command;
     Command.Program = Request.ConverterPath;
-    Command.Arguments << QStringLiteral("-i") << AsPathWord(Request.SourcePath, Style) << OptionWords(Request)
-                      << AsPathWord(Request.OutputPath, Style);
+    Command.Arguments << QStringLiteral("-i") << AsPathWord(Request.SourcePath, Style) << OptionWords(Request);
+    if (Request.SizeLimit > 0)
+        Command.Arguments << QString::fromLatin1(front::SizeLimitOption) << QString::number(Request.SizeLimit);
+    Command.Arguments << AsPathWord(Request.OutputPath, Style);
     return Command;
 }
 

@@ -16,6 +16,7 @@ struct ConversionRequest {
     bool FirstSizeItemSelected = false; // the source's own frame size is kept
     int QualityPosition = 8;            // 0..10
     QString ConverterPath;
+    qint64 SizeLimit = 0; // bytes the output may take at most; 0: no limit
 };
 
 // A program and the arguments it receives, one word each: the converter is
@@ -40,7 +41,8 @@ QStringList OptionWords(const ConversionRequest &Request);
 QString OptionsString(const ConversionRequest &Request);
 
 // Only called once ParseFrameSize has accepted the request's size. The source
-// and output reach the converter as paths, whatever their first letter.
+// and output reach the converter as paths, whatever their first letter. A size
+// limit reaches the converter front as an option of its own before the output.
 TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style = NativePathStyle());
 
 } // namespace rendolia

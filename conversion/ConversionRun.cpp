@@ -105,14 +105,19 @@ TConversionOutcome TConversionRun::Fail(TRunOutcome Outcome, QString Reason)
             Failed.LogPath = FLog->Path();
     }
     Failed.Reason = Reason;
+    if (FLog && FRequest.SizeLimit > 0)
+        Failed.Shortfall = ReadSizeShortfall(FLog->Tail());
     FReservation.RemoveIfOurs();
     return Failed;
 }
 
 void TConversionRun::Judge()
 {
-    if (FLog)
+    if (FLog) {
+        // What the last slice did not read still tells what the run did.
+        FMeter.Feed(FLog->ReadNew(ProgressReadLimit));
         FLog->Finish();
+    }
     const TRunResult &Run = FRunner.Result();
     // Judged on the file the run reserved; only the run's own file is removed.
     if (Run.ExitCode == CancelledResult) {
@@ -135,6 +140,7 @@ void TConversionRun::Judge()
         FOutcome.Outcome = TRunOutcome::Converted;
         FOutcome.Size = Size;
         FOutcome.SourceSize = FileSize64(FRequest.SourcePath);
+        FOutcome.SmallerFrame = QString::fromLatin1(FMeter.SmallerFrame());
     }
     emit Finished();
 }

@@ -4,6 +4,7 @@
 #include "OutputReservation.h"
 #include "ProgressMeter.h"
 #include "ProcessRunner.h"
+#include "SizeLimitRule.h"
 
 #include <QObject>
 
@@ -34,6 +35,10 @@ struct TConversionOutcome {
     qint64 Size = -1;
     qint64 SourceSize = -1;
     bool LargerThanSource() const { return SourceSize > 0 && Size > SourceSize; }
+    // A size limit's doing: the frame made smaller to meet it ("854x480"), or
+    // the limit leaving too little, when nothing was converted.
+    QString SmallerFrame;
+    std::optional<TSizeShortfall> Shortfall;
 };
 
 // One conversion: the request, its output reservation, its log, the converter

@@ -1,6 +1,7 @@
 #include "ProgressMeter.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,10 @@ void TProgressMeter::Feed(const QByteArray &Bytes)
 
 void TProgressMeter::Line(const QByteArray &Text)
 {
+    if (Text.startsWith("rendolia: ")) {
+        FrontLine(Text.mid(10));
+        return;
+    }
     if (!FDurationSeen && Text.trimmed().startsWith("Duration:")) {
         FDurationSeen = true;
         FDuration = std::max(0.0, ParseClock(ValueAfter(Text, "Duration:")));
@@ -83,8 +88,27 @@ void TProgressMeter::Line(const QByteArray &Text)
     if (FDuration > 0 && FTime >= 0) {
         // 100 is the end of the run, not of the last progress line. Bounded
         // before the cast: a tiny duration makes the share any size.
-        const double Measured = std::clamp(FTime * 100 / FDuration, 0.0, 99.0);
+        const double Done = (FPass - 1 + std::min(FTime / FDuration, 1.0)) / FPasses;
+        const double Measured = std::clamp(Done * 100, 0.0, 99.0);
         FPercent = std::max(FPercent, int(Measured));
+    }
+}
+
+void TProgressMeter::FrontLine(const QByteArray &Text)
+{
+    static const QRegularExpression Pass(QStringLiteral("^pass (\\d{1,3}) of (\\d{1,3})$"));
+    static const QRegularExpression Frame(QStringLiteral("^frame made smaller: (\\d{1,5}x\\d{1,5})$"));
+    const QString Line = QString::fromLatin1(Text);
+    if (const auto Match = Pass.match(Line); Match.hasMatch()) {
+        const int Number = Match.captured(1).toInt();
+        const int Count = Match.captured(2).toInt();
+        if (Number >= 1 && Number <= Count) {
+            FPass = Number;
+            FPasses = Count;
+            FTime = -1; // the pass starts from the beginning of the source
+        }
+    } else if (const auto Match = Frame.match(Line); Match.hasMatch()) {
+        FSmallerFrame = Match.captured(1).toLatin1();
     }
 }
 
@@ -93,7 +117,7 @@ int TProgressMeter::SecondsLeft() const
     if (FPercent < 0 || FSpeed <= 0)
         return -1;
     // A speed near nothing makes the time any size: bounded before the cast.
-    const double Left = std::ceil(std::max(0.0, FDuration - FTime) / FSpeed);
+    const double Left = std::ceil((std::max(0.0, FDuration - std::max(0.0, FTime)) + (FPasses - FPass) * FDuration) / FSpeed);
     return int(std::min(Left, double(MaxSecondsLeft)));
 }
 

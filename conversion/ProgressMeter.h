@@ -6,8 +6,10 @@ namespace rendolia {
 
 // Measures a run's progress from what the engine writes to its log: the
 // first input's duration from its header ("Duration: 00:01:23.45") and the
-// latest "time=" and "speed=" of its progress lines. Fed only the new bytes
-// of each slice; a line cut at the end of one feed is finished by the next.
+// latest "time=" and "speed=" of its progress lines. A run of several passes
+// over the source (the converter front's "rendolia: pass K of N") counts as
+// one: each pass is its share of the whole. Fed only the new bytes of each
+// slice; a line cut at the end of one feed is finished by the next.
 class TProgressMeter final {
 public:
     void Feed(const QByteArray &Bytes);
@@ -24,8 +26,14 @@ public:
 
     double Duration() const { return FDuration; } // seconds; 0 while unknown
 
+    // The frame the converter front made smaller to meet a size limit
+    // ("854x480"); empty while it said nothing of it.
+    QByteArray SmallerFrame() const { return FSmallerFrame; }
+
 private:
     void Line(const QByteArray &Text);
+    // A line of the converter front's own, its "rendolia: " taken off.
+    void FrontLine(const QByteArray &Text);
 
     QByteArray FPartial;
     double FDuration = 0;
@@ -33,6 +41,9 @@ private:
     double FTime = -1;
     double FSpeed = 0; // smoothed; 0 while unknown
     int FPercent = -1;
+    int FPass = 1; // of FPasses
+    int FPasses = 1;
+    QByteArray FSmallerFrame;
 };
 
 // The time left as people say it: exact seconds under ten, then steps of five

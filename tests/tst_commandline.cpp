@@ -14,6 +14,7 @@ private slots:
     void WorkedExamples_data();
     void WorkedExamples();
     void PathsAreSingleArguments();
+    void SizeLimitGoesToTheFrontOnly();
     void PathWords_data();
     void PathWords();
     void RelativePathsStayPaths();
@@ -158,6 +159,17 @@ void TestCommandLine::PathsAreSingleArguments()
     QCOMPARE(Arguments.at(1), Source);
     QCOMPARE(Arguments.last(), Output);
     QCOMPARE(Arguments.size(), 2 + 10 + 1); // -i, source, ten option words, output
+}
+
+void TestCommandLine::SizeLimitGoesToTheFrontOnly()
+{
+    // The limit is the front's option just before the output; the rest of the line is the plain one.
+    ConversionRequest Request{"/v/clip.avi", "/v/clip.mp4", "", true, 8, "/opt/r/ffmpeg"};
+    QStringList Expected = MakeCommandLine(Request).Arguments;
+    Expected.insert(Expected.size() - 1, QStringLiteral("-rendolia-size-limit"));
+    Expected.insert(Expected.size() - 1, QStringLiteral("25000000"));
+    Request.SizeLimit = 25000000;
+    QCOMPARE(MakeCommandLine(Request).Arguments, Expected);
 }
 
 void TestCommandLine::PathWords_data()

@@ -23,6 +23,8 @@ private slots:
     void Measures_data();
     void Measures();
     void NeverBackwards();
+    void PassesMakeOneRun();
+    void SmallerFrameIsNoted();
     void TimeLeftAsPeopleSayIt_data();
     void TimeLeftAsPeopleSayIt();
 };
@@ -126,6 +128,39 @@ void TestProgressMeter::NeverBackwards()
     QCOMPARE(Meter.Percent(), 50);
     Meter.Feed("frame=3 time=00:00:70.00 speed=1x\r");
     QCOMPARE(Meter.Percent(), 70);
+}
+
+void TestProgressMeter::PassesMakeOneRun()
+{
+    // Each engine run of a size limit says the source's duration and its
+    // times from 0 again: each pass is its share, and the share only climbs.
+    TProgressMeter Meter;
+    Meter.Feed("rendolia: pass 1 of 2\n  Duration: 00:01:40.00, start: 0.0\nframe=1 time=00:00:50.00 speed=5x\r");
+    QCOMPARE(Meter.Percent(), 25);
+    QCOMPARE(Meter.SecondsLeft(), 30); // 50 s of this pass and 100 of the next at 5x
+    Meter.Feed("frame=2 time=00:01:40.00 speed=5x\r");
+    QCOMPARE(Meter.Percent(), 50);
+    Meter.Feed("rendolia: pass 2 of 2\n  Duration: 00:01:40.00, start: 0.0\nframe=1 time=00:00:10.00 speed=5x\r");
+    QCOMPARE(Meter.Percent(), 55);
+    QCOMPARE(Meter.SecondsLeft(), 18);
+    // Made again: a third pass joins, and the bar waits where it stood.
+    Meter.Feed("rendolia: pass 3 of 3\nframe=1 time=00:00:10.00 speed=5x\r");
+    QCOMPARE(Meter.Percent(), 70);
+    Meter.Feed("rendolia: pass 9 of 3\nrendolia: pass 0 of 0\nframe=1 time=00:00:40.00 speed=5x\r");
+    QCOMPARE(Meter.Percent(), 80);
+}
+
+void TestProgressMeter::SmallerFrameIsNoted()
+{
+    TProgressMeter Meter;
+    Meter.Feed("  Duration: 00:01:40.00, start: 0.0\nrendolia: frame made sm");
+    QCOMPARE(Meter.SmallerFrame(), QByteArray());
+    Meter.Feed("aller: 854x480\nframe=1 time=00:00:50.00 speed=5x\r");
+    QCOMPARE(Meter.SmallerFrame(), QByteArray("854x480"));
+    // Only the front's own line: a file's tag saying the same is no such line.
+    TProgressMeter Tagged;
+    Tagged.Feed("    title           : rendolia: frame made smaller: 2x2\n");
+    QCOMPARE(Tagged.SmallerFrame(), QByteArray());
 }
 
 void TestProgressMeter::TimeLeftAsPeopleSayIt_data()

@@ -1,5 +1,8 @@
+#include "CacheFolder.h"
+#include "ConversionRun.h"
 #include "FrontInterface.h"
 #include "SizeLimit.h"
+#include "SizeLimitRule.h"
 #include "TestTools.h"
 
 #include <QProcess>
@@ -16,7 +19,7 @@ const QString Front = QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg");
 // program passes them.
 QStringList FormatWords(const QString &Extension)
 {
-    if (Extension == u"mp4" || Extension == u"mkv")
+    if (Extension == u"mp4" || Extension == u"mkv" || Extension == u"flv")
         return {"-threads", "0", "-cqp", "26", "-vcodec", "libx264", "-acodec", "libfaac", "-ab", "128kb"};
     if (Extension == u"avi")
         return {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192kb"};
@@ -107,6 +110,9 @@ class TestSizeLimit : public QObject {
 private slots:
     void initTestCase();
     void TakenOffTheLine();
+    void TypedLimits_data();
+    void TypedLimits();
+    void FormatsThatTakeALimit();
     void Plans_data();
     void Plans();
     void NeverOverTheLimit_data();
@@ -115,9 +121,15 @@ private slots:
     void PlainLineWhereItFits();
     void TooLittleStartsNothing();
     void StaysOverIsNoResult();
+    void ProgramTellsWhatTheLimitDid();
+    void StopAtEachPassLeavesNothing_data();
+    void StopAtEachPassLeavesNothing();
 
 private:
+    ConversionRequest LimitedRequest(const QString &Source, const QString &Output, qint64 Limit) const;
+
     QTemporaryDir FDir;
+    QString FPassFolders; // where the front keeps its passes' statistics here
     QHash<QString, QString> FSources;
 };
 
@@ -125,6 +137,11 @@ void TestSizeLimit::initTestCase()
 {
     QVERIFY(FDir.isValid());
     QVERIFY2(QFileInfo(Front).isExecutable(), "the converter front is not built");
+    // The passes' statistics go to a folder the tests watch, not the user's.
+    FPassFolders = FDir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(FPassFolders));
+    qputenv("TMPDIR", QFile::encodeName(FPassFolders));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("no cache"))));
     const struct {
         const char *Name;
         const char *Picture;
@@ -158,6 +175,44 @@ void TestSizeLimit::TakenOffTheLine()
     Line = {"-i", "-rendolia-size-limit", "b"};
     QCOMPARE(front::TakeSizeLimit(Line), std::nullopt);
     QCOMPARE(Line.size(), std::size_t(3));
+}
+
+void TestSizeLimit::TypedLimits_data()
+{
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<qint64>("Bytes"); // -1: no limit
+
+    QTest::newRow("number") << "16" << qint64(16000000);
+    QTest::newRow("with unit") << "16 MB" << qint64(16000000);
+    QTest::newRow("unit joined, any case") << "16mb" << qint64(16000000);
+    QTest::newRow("decimal point") << "1.5 MB" << qint64(1500000);
+    QTest::newRow("decimal comma") << " 2,25 " << qint64(2250000);
+    QTest::newRow("zero") << "0 MB" << qint64(-1);
+    QTest::newRow("other unit") << "1.5 GB" << qint64(-1);
+    QTest::newRow("words") << "none" << qint64(-1);
+    QTest::newRow("negative") << "-10" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+}
+
+void TestSizeLimit::TypedLimits()
+{
+    QFETCH(QString, Text);
+    QFETCH(qint64, Bytes);
+    const std::optional<qint64> Read = ParseSizeLimit(Text);
+    QCOMPARE(Read.value_or(-1), Bytes);
+    // What the window shows reads back the same.
+    if (Read)
+        QCOMPARE(ParseSizeLimit(SizeLimitText(*Read)), Read);
+}
+
+void TestSizeLimit::FormatsThatTakeALimit()
+{
+    QStringList Taking;
+    for (const TOutputFormat &Format : OutputFormats)
+        if (TakesSizeLimit(Format))
+            Taking << QString::fromLatin1(Format.Extension);
+    // FLV's line names H.264; MPEG-1, WMV's and 3GP's encoders miss a rate by far.
+    QCOMPARE(Taking, (QStringList{"mp4", "flv", "mkv", "avi", "mov", "mp3"}));
 }
 
 void TestSizeLimit::Plans_data()
@@ -225,6 +280,7 @@ void TestSizeLimit::NeverOverTheLimit_data()
     QTest::newRow("still mp4") << "still" << "mp4" << qint64(150000) << false << false;
     QTest::newRow("motion mp4") << "motion" << "mp4" << qint64(400000) << false << true;
     QTest::newRow("motion mp4 small frame") << "motion" << "mp4" << qint64(120000) << true << true;
+    QTest::newRow("motion flv") << "motion" << "flv" << qint64(400000) << false << true;
     QTest::newRow("grain mkv") << "grain" << "mkv" << qint64(500000) << false << true;
     QTest::newRow("grain mov") << "grain" << "mov" << qint64(300000) << false << true;
     QTest::newRow("grain avi") << "grain" << "avi" << qint64(600000) << true << true;
@@ -324,6 +380,73 @@ void TestSizeLimit::StaysOverIsNoResult()
     QVERIFY(Starts.first().contains("-pass 1"));
     QVERIFY(Run.Errors.contains("rendolia: pass 4 of 4\n"));
     QVERIFY(Run.Errors.contains("rendolia: size limit missed: "));
+}
+
+ConversionRequest TestSizeLimit::LimitedRequest(const QString &Source, const QString &Output, qint64 Limit) const
+{
+    ConversionRequest Request{FSources.value(Source), Output, QString(), true, 8, Front};
+    Request.SizeLimit = Limit;
+    return Request;
+}
+
+void TestSizeLimit::ProgramTellsWhatTheLimitDid()
+{
+    const auto Cache = TCacheFolder::Open(FDir.filePath(QStringLiteral("cache")));
+    QVERIFY(Cache);
+
+    TConversionRun Shrunk(LimitedRequest(QStringLiteral("motion"), FDir.filePath(QStringLiteral("shrunk.mp4")), 120000),
+                          Cache);
+    QCOMPARE(Shrunk.Reserve(), TOutputReservation::TStatus::Reserved);
+    QVERIFY(Shrunk.Start());
+    QVERIFY(test::WaitForEnd(Shrunk, 600000));
+    QCOMPARE(Shrunk.Outcome().Outcome, TRunOutcome::Converted);
+    QVERIFY(Shrunk.Outcome().Size <= 120000);
+    QVERIFY(!Shrunk.Outcome().SmallerFrame.isEmpty());
+    QCOMPARE(ProbeValue(Shrunk.Request().OutputPath, QStringLiteral("stream=width,height")).replace(u',', u'x'),
+             Shrunk.Outcome().SmallerFrame);
+
+    TConversionRun TooLittle(
+        LimitedRequest(QStringLiteral("motion"), FDir.filePath(QStringLiteral("too little.mp4")), 40000), Cache);
+    QCOMPARE(TooLittle.Reserve(), TOutputReservation::TStatus::Reserved);
+    QVERIFY(TooLittle.Start());
+    QVERIFY(test::WaitForEnd(TooLittle));
+    QCOMPARE(TooLittle.Outcome().Outcome, TRunOutcome::NoOutput);
+    QVERIFY(TooLittle.Outcome().Shortfall);
+    QCOMPARE(TooLittle.Outcome().Shortfall->Seconds, 6);
+    QCOMPARE(TooLittle.Outcome().Shortfall->Limit, qint64(40000));
+    QVERIFY(!QFileInfo::exists(TooLittle.Request().OutputPath));
+}
+
+void TestSizeLimit::StopAtEachPassLeavesNothing_data()
+{
+    QTest::addColumn<int>("StopAt"); // the measured share at which Stop is pressed
+
+    QTest::newRow("first pass") << 1;
+    QTest::newRow("second pass") << 60;
+}
+
+void TestSizeLimit::StopAtEachPassLeavesNothing()
+{
+    QFETCH(int, StopAt);
+    const auto Cache = TCacheFolder::Open(FDir.filePath(QStringLiteral("cache")));
+    const QString Output = FDir.filePath(QStringLiteral("stopped %1.mkv").arg(StopAt));
+    TConversionRun Run(LimitedRequest(QStringLiteral("grain"), Output, 500000), Cache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    connect(&Run, &TConversionRun::Progress, &Run, [&Run, StopAt](int Percent) {
+        if (Percent >= StopAt)
+            Run.Stop();
+    });
+    QVERIFY(Run.Start());
+    QVERIFY(test::WaitForEnd(Run, 600000));
+    QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
+    QVERIFY(!QFileInfo::exists(Output));
+    QVERIFY(!test::ProcessRunsWith(Output));
+
+    // The killed front's statistics go with the next run that keeps its own there.
+    QVERIFY(!QDir(FPassFolders).isEmpty());
+    const QString Next = FDir.filePath(QStringLiteral("after stop %1.mp4").arg(StopAt));
+    QCOMPARE(RunFront(LimitedLine(FSources.value(QStringLiteral("still")), Next, 60000)).ExitCode, 0);
+    QVERIFY(QDir(FPassFolders).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSizeLimit)
