@@ -85,6 +85,7 @@ struct TOutputOptions {
     bool Disposition = false;
     bool ColourTags = false;
     bool MuxerFlags = false;
+    bool Metadata = false;
     bool NoVideo = false;
     bool NoAudio = false;
 };
@@ -116,6 +117,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.ColourTags = true;
         else if (IsOption(Word, "-movflags"))
             Options.MuxerFlags = true;
+        else if (IsOption(Word, "-map_metadata"))
+            Options.Metadata = true;
         else if (Word == "-vn")
             Options.NoVideo = true;
         else if (Word == "-an")
@@ -344,6 +347,9 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     // The index before the media: a browser or a messenger plays the file while it arrives.
     if (Muxed && Muxed->IndexAtFront && !Options.MuxerFlags)
         Additions.insert(Additions.end(), {"-movflags", "+faststart"});
+    // The engine's own mapping of the source's tags leaves out its creation date.
+    if (Muxed && OptionsBegin > 0 && !Options.Metadata)
+        Additions.insert(Additions.end(), {"-map_metadata", "0"});
     return Additions;
 }
 

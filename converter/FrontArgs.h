@@ -21,7 +21,8 @@ namespace rendolia::front {
 // BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
 // players take, a cover picture turned into plain video, and an AVI sound
 // start padded to the picture's. MP4, MOV and 3GP get their index before the
-// media. The value of "-i" and every other word pass unchanged.
+// media, and each of the table's formats the source's tags with its creation
+// date. The value of "-i" and every other word pass unchanged.
 std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,
                                           const std::optional<TSourceDescription> &Source = std::nullopt);
 

@@ -171,38 +171,40 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "/v/a b.avi", "-s", "853x480", "-threads", "0", "-cqp", "26", "-vcodec", "libx264",
                        "-acodec", "libfaac", "-ab", "160kb", "/v/a b.mp4"}
         << QStringList{"-i", "/v/a b.avi", "-s", "852x480", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
-                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "/v/a b.mp4"};
+                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+                       "-map_metadata", "0", "/v/a b.mp4"};
 
     // Words added for sources as users have them, before the output path.
     const QString Even = QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2");
     QTest::newRow("h264 at the source's size")
         << QStringList{"-i", "a", "-threads", "0", "-cqp", "26", "-vcodec", "libx264", "o.flv"}
         << QStringList{"-i", "a", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
-                       "-vf", Even, "-pix_fmt", "yuv420p", "o.flv"};
+                       "-vf", Even, "-pix_fmt", "yuv420p", "-map_metadata", "0", "o.flv"};
     QTest::newRow("mov writes h264 by default")
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "libfaac", "-ab", "160kb", "o.mov"}
         << QStringList{"-i", "a", "-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k",
-                       "-vf", Even, "-pix_fmt", "yuv420p", "-movflags", "+faststart", "o.mov"};
+                       "-vf", Even, "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-map_metadata", "0", "o.mov"};
     QTest::newRow("mkv by its extension in capitals")
         << QStringList{"-i", "a", "/v.x/O.MKV"}
-        << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "/v.x/O.MKV"};
+        << QStringList{"-i", "a", "-vf", Even, "-pix_fmt", "yuv420p", "-map_metadata", "0", "/v.x/O.MKV"};
     QTest::newRow("named format wins over the extension") << QStringList{"-i", "a", "-f", "avi", "o.mov"}
-                                                          << QStringList{"-i", "a", "-f", "avi", "o.mov"};
+                                                          << QStringList{"-i", "a", "-f", "avi", "-map_metadata", "0",
+                                                                         "o.mov"};
     QTest::newRow("other encoder into mp4") << QStringList{"-i", "a", "-vcodec", "mpeg4", "o.mp4"}
                                             << QStringList{"-i", "a", "-vcodec", "mpeg4", "-movflags", "+faststart",
-                                                           "o.mp4"};
+                                                           "-map_metadata", "0", "o.mp4"};
     QTest::newRow("stream copy into mkv") << QStringList{"-i", "a", "-c", "copy", "o.mkv"}
-                                          << QStringList{"-i", "a", "-c", "copy", "o.mkv"};
+                                          << QStringList{"-i", "a", "-c", "copy", "-map_metadata", "0", "o.mkv"};
     QTest::newRow("folder with a dot, no extension") << QStringList{"-i", "a", "/v.mp4/o"}
                                                      << QStringList{"-i", "a", "/v.mp4/o"};
     QTest::newRow("own pixel format and filter kept")
         << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "-movflags", "0",
                        "o.mp4"}
         << QStringList{"-i", "a", "-vcodec", "libx264", "-pix_fmt:v", "yuv422p", "-vf", "hflip", "-movflags", "0",
-                       "o.mp4"};
+                       "-map_metadata", "0", "o.mp4"};
     QTest::newRow("index at the front of a mov named with -f")
         << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "o"}
-        << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "-movflags", "+faststart", "o"};
+        << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "-movflags", "+faststart", "-map_metadata", "0", "o"};
     QTest::newRow("own size: no crop") << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264", "o"}
                                        << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264",
                                                       "-pix_fmt", "yuv420p", "o"};
@@ -217,23 +219,29 @@ void TestConverterFront::Rewrites_data()
     QTest::newRow("wmv line")
         << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160kb", "o.wmv"}
         << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-acodec", "wmav2", "-ab", "160k",
-                       "-vf", Even, "-ac", "2", "o.wmv"};
+                       "-vf", Even, "-ac", "2", "-map_metadata", "0", "o.wmv"};
     QTest::newRow("wmv sound by default")
-        << QStringList{"-i", "a", "o.wmv"} << QStringList{"-i", "a", "-ac", "2", "o.wmv"};
+        << QStringList{"-i", "a", "o.wmv"} << QStringList{"-i", "a", "-ac", "2", "-map_metadata", "0", "o.wmv"};
     QTest::newRow("own channel count kept") << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"}
                                             << QStringList{"-i", "a", "-acodec", "wmav2", "-ac:a", "1", "o"};
-    QTest::newRow("avi line unchanged")
+    QTest::newRow("avi line: the tags")
         << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "o.avi"}
-        << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "o.avi"};
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k",
+                       "-map_metadata", "0", "o.avi"};
+    QTest::newRow("own tag mapping kept") << QStringList{"-i", "a", "-map_metadata", "-1", "o.mkv"}
+                                          << QStringList{"-i", "a", "-map_metadata", "-1", "-vf",
+                                                         "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p",
+                                                         "o.mkv"};
     QTest::newRow("mpg line unchanged") << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"}
                                         << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"};
     QTest::newRow("3gp line: index at the front")
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
                        "-ar", "8000", "-ab", "32k", "o.3gp"}
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
-                       "-ar", "8000", "-ab", "32k", "-movflags", "+faststart", "o.3gp"};
-    QTest::newRow("mp3 line unchanged") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
-                                        << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"};
+                       "-ar", "8000", "-ab", "32k", "-movflags", "+faststart", "-map_metadata", "0", "o.3gp"};
+    QTest::newRow("mp3 line: the tags") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
+                                        << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "-map_metadata",
+                                                       "0", "o.mp3"};
     QTest::newRow("no output path: nothing added") << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160kb"}
                                                    << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160k"};
     QTest::newRow("source path last: nothing added") << QStringList{"-vcodec", "libx264", "-i", "o.mp4"}
@@ -429,11 +437,13 @@ void TestConverterFront::SourceRewrites()
     QFETCH(QStringList, Added);
     const QStringList Input = {"-i", "/v/a.mkv"};
     const QStringList Path = {QStringLiteral("/v/o.") + Output};
-    // The index at the front comes last, whatever the source (see Rewrites).
+    // The index at the front and the source's tags come last, whatever the source (see Rewrites).
     const QStringList IndexAtFront = QStringList{"mp4", "mov", "3gp"}.contains(Output)
                                          ? QStringList{"-movflags", "+faststart"}
                                          : QStringList();
-    const QStringList Expected = Input + Options + Added + IndexAtFront + Path;
+    // The engine's MPEG-1 ("vcd") holds no tags.
+    const QStringList Tags = Output == u"mpg" ? QStringList() : QStringList{"-map_metadata", "0"};
+    const QStringList Expected = Input + Options + Added + IndexAtFront + Tags + Path;
     QCOMPARE(Strings(front::RewriteArguments(Words(Input + Options + Path), Source)), Expected);
 }
 
@@ -762,7 +772,8 @@ void TestConverterFront::FrontPassesTheSourceOn()
             Extension == QByteArrayView("mpg")
                 ? QStringList{"-n", "-i", Source, "-qscale", "4", "-f", "vcd", "-ab", "192k", "-vf",
                               "yadif=deint=interlaced", "-r", "30", "-ar", "44100", Output}
-                : QStringList{"-n", "-i", Source, "-acodec", "libmp3lame", "-ab", "192k", Output};
+                : QStringList{"-n", "-i", Source, "-acodec", "libmp3lame", "-ab", "192k", "-map_metadata", "0",
+                              Output};
         QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
     }
     // Asked once, for the MPG only, with the source given as the value of "-i".
@@ -789,6 +800,8 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
     const QByteArray Usual = "echo 'codec_type=video|width=640|height=480|field_order=progressive|r_frame_rate=25/1'\n"
                              "echo 'codec_type=audio|sample_rate=44100'";
     const QByteArray Ends = "exit 7";
+    // AVI holds the source's tags; the engine's MPEG-1 ("vcd") none.
+    const QStringList Tags = {"-map_metadata", "0"};
     // Its own child outlives it and keeps its messages open.
     const QByteArray LeavesAChild = "\"$sleeper\" 60 & echo $! > child; exit 7";
     // Its own child works on until both are ended.
@@ -809,9 +822,9 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
         << true;
     QTest::newRow("no sound into AVI: started again")
         << "avi" << Avi << QByteArray("echo 'codec_type=video|width=320|height=240|r_frame_rate=25/1'") << Works
-        << QStringList() << true << Untold << true;
+        << Tags << true << Untold << true;
     QTest::newRow("probe fails where the usual words do not hold")
-        << "avi" << Avi << QByteArray() << Works << QStringList() << true << Untold << true;
+        << "avi" << Avi << QByteArray() << Works << Tags << true << Untold << true;
 
     // The engine's own account of the source settles the words where it fits.
     const QByteArray Told = "Input #0, avi, from '%1':\n"
@@ -821,7 +834,7 @@ void TestConverterFront::EngineStartsWhileTheSourceIsRead_data()
     QTest::newRow("account of a usual source: kept, no probe")
         << "mpg" << Mpg << Usual << Ends << QStringList() << false << Told << false;
     QTest::newRow("account of a usual source, its child keeps its messages open: kept, no probe")
-        << "avi" << Avi << Usual << LeavesAChild << QStringList{"-af", "aresample=first_pts=0"} << false << Told
+        << "avi" << Avi << Usual << LeavesAChild << QStringList{"-af", "aresample=first_pts=0"} + Tags << false << Told
         << false;
     QTest::newRow("account of an interlaced source: started again with the probe's words")
         << "mpg" << Mpg
@@ -1061,7 +1074,7 @@ void TestConverterFront::ArgumentsReachTheEngine()
     const QStringList Expected = {"-n",      "-i",      Source,   "-threads", "0",   "-qp",     "26",
                                   "-vcodec", "libx264", "-acodec", "aac",     "-ab", "160k",
                                   "-vf",     "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p",
-                                  "-movflags", "+faststart", Output};
+                                  "-movflags", "+faststart", "-map_metadata", "0", Output};
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
 }
 

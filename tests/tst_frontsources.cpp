@@ -36,6 +36,7 @@ struct TSource {
     QStringList Into = {};   // the formats it concerns; empty: all nine
     QSize Chosen = {};       // the size chosen in the program; empty: the source's own
     bool FlashAndBeep = false; // a white frame and a beep at the same moment
+    bool Tagged = false;       // a title, an author, a creation date and chapters (tests/data/tagged.ffmeta)
 };
 
 // What the program's words for a format give with today's engine.
@@ -46,14 +47,23 @@ struct TFormat {
     const char *AudioCodec;
     int MaxChannels;        // the encoder's limit, or the line's own channel count
     bool IndexAtFront = false; // the index before the media data, for playing while the file arrives
+    // What of the source's own the format holds, as the engine's probe reads it back:
+    // "tags" (title, author), "date" (creation), "chapters".
+    const char *Keeps = "";
 };
 
 const TFormat Formats[] = {
-    {"mp4", "h264", true, "aac", 8, true},   {"flv", "h264", true, "aac", 8},
-    {"mkv", "h264", true, "aac", 8},         {"mpg", "mpeg1video", false, "mp2", 2},
-    {"avi", "mpeg4", false, "mp3", 2},       {"mov", "h264", true, "aac", 8, true},
-    {"wmv", "wmv2", true, "wmav2", 2},       {"3gp", "h263", true, "aac", 1, true},
-    {"mp3", nullptr, false, "mp3", 2},
+    {"mp4", "h264", true, "aac", 8, true, "tags date chapters"},
+    {"flv", "h264", true, "aac", 8, false, "tags date"},
+    {"mkv", "h264", true, "aac", 8, false, "tags date chapters"},
+    {"mpg", "mpeg1video", false, "mp2", 2},
+    {"avi", "mpeg4", false, "mp3", 2, false, "tags"},
+    {"mov", "h264", true, "aac", 8, true, "tags date chapters"},
+    // Windows Media keeps no creation date of the source's.
+    {"wmv", "wmv2", true, "wmav2", 2, false, "tags chapters"},
+    // 3GP writes the title and author as 3GPP boxes, which the probe does not read.
+    {"3gp", "h263", true, "aac", 1, true, "date chapters"},
+    {"mp3", nullptr, false, "mp3", 2, false, "tags date chapters"},
 };
 
 // The program's fixed size for 3GP, whatever the source: H.263 has no upright sizes.
@@ -195,6 +205,15 @@ QList<TSource> Sources()
          .Channels = 1,
          .Into = {"mpg"},
          .Chosen = QSize(640, 480)},
+        {.Name = "tagged, with chapters",
+         .File = "tagged.mp4",
+         .Make = Picture(QStringLiteral("320x240"), 2) + Sound(2)
+                 + QStringList{"-f", "ffmetadata", "-i", QStringLiteral(RENDOLIA_TEST_DATA_DIR "tagged.ffmeta"), "-map",
+                               "0", "-map", "1", "-map_metadata", "2", "-map_chapters", "2"}
+                 + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(320, 240),
+         .Channels = 1,
+         .Tagged = true},
         {.Name = "dci 4k",
          .File = "dci4k.mp4",
          .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
@@ -281,6 +300,24 @@ QList<TStream> ProbeStreams(const QString &Path)
         Streams << Stream;
     }
     return Streams;
+}
+
+// What a file holds of its own: "title", "artist" and "creation_time" from its
+// tags, and "chapters" with their count.
+QHash<QString, QString> OwnTags(const QString &Path)
+{
+    QProcess Probe;
+    Probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format_tags:chapter=start_time", "-of",
+                                           "json", Path});
+    if (!Probe.waitForFinished(60000))
+        return {};
+    const QJsonObject Object = QJsonDocument::fromJson(Probe.readAllStandardOutput()).object();
+    QHash<QString, QString> Tags;
+    const QJsonObject Format = Object["format"].toObject()["tags"].toObject();
+    for (auto Tag = Format.begin(); Tag != Format.end(); ++Tag)
+        Tags.insert(Tag.key().toLower(), Tag.value().toString());
+    Tags.insert(QStringLiteral("chapters"), QString::number(Object["chapters"].toArray().size()));
+    return Tags;
 }
 
 // The first stream of a kind that is no cover, else the cover.
@@ -641,8 +678,9 @@ void TestFrontSources::Conversion()
     // A cover that the sound format keeps beside the sound is no picture of the conversion.
     const QList<TStream> Streams = ProbeStreams(Output);
     QStringList Kinds;
+    // Nor is the data track in which QuickTime files hold their chapters.
     for (const TStream &Stream : Streams)
-        if (!(Stream.Cover && !Format.VideoCodec))
+        if (!(Stream.Cover && !Format.VideoCodec) && Stream.Kind != u"data")
             Kinds << Stream.Kind;
     Kinds.sort();
     QStringList Expected;
@@ -721,6 +759,20 @@ void TestFrontSources::Conversion()
                     QCOMPARE(Stream.SampleRate, Rate);
             }
         }
+    }
+
+    if (Source.Tagged) {
+        const QHash<QString, QString> Tags = OwnTags(Output);
+        const QStringList Keeps = QString::fromLatin1(Format.Keeps).split(u' ', Qt::SkipEmptyParts);
+        if (Keeps.contains(u"tags")) {
+            QCOMPARE(Tags.value(QStringLiteral("title")), QStringLiteral("Holiday"));
+            QCOMPARE(Tags.value(QStringLiteral("artist")), QStringLiteral("Ann"));
+        }
+        if (Keeps.contains(u"date"))
+            QVERIFY2(Tags.value(QStringLiteral("creation_time")).startsWith(u"2020-01-02T03:04:05"),
+                     qPrintable(Tags.value(QStringLiteral("creation_time"))));
+        if (Keeps.contains(u"chapters"))
+            QCOMPARE(Tags.value(QStringLiteral("chapters")), QStringLiteral("2"));
     }
 
     if (Format.IndexAtFront) {
