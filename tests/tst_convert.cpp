@@ -429,7 +429,7 @@ void TestConvert::MeasuredProgress()
         QVERIFY2(Bar[I] >= Bar[I - 1], "the bar went back");
     QCOMPARE(Bar.last(), 100);
     QVERIFY(Titles.contains(QStringLiteral("60% · ") + Caption));
-    QVERIFY(Texts.contains(QStringLiteral("Converting... 60% · about 4 s left")));
+    QVERIFY(Texts.contains(QStringLiteral("Converting… 60% · about 4 s left")));
     QCOMPARE(FForm->windowTitle(), Caption);
     QVERIFY(FDesktop->TaskbarProgress.contains(60));
     QCOMPARE(FDesktop->TaskbarProgress.last(), -1);

@@ -234,7 +234,7 @@ void TestUpdateCheck::ManualCheckShowsItIsUnderWay()
     QLabel *Status = Find<QLabel>(*FForm, "InfoLabel");
     Check->trigger();
     QVERIFY(!Check->isEnabled());
-    QCOMPARE(Status->text(), QStringLiteral("Checking for updates..."));
+    QCOMPARE(Status->text(), QStringLiteral("Checking for updates…"));
     Check->trigger(); // no second check while the first waits
     QTRY_COMPARE(FDesktop->Informations, QStringList{FForm->Message(MsgNoUpdateAnswer)});
     QVERIFY(Check->isEnabled());

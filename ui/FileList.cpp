@@ -29,8 +29,11 @@ protected:
         switch (State) {
         case TQueueState::Waiting: Said = FTexts.Waiting; break;
         case TQueueState::Converting:
+            // A language may put the share in brackets ("wird konvertiert (%1)"): none yet, no brackets.
             Said = FillTemplate(FTexts.Converting,
-                                Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString()).trimmed();
+                                Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString())
+                       .remove(QStringLiteral("()"))
+                       .trimmed();
             break;
         case TQueueState::Converted: Said = FTexts.Converted; break;
         case TQueueState::Failed: {

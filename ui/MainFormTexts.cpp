@@ -63,7 +63,7 @@ const TCaption Captions[] = {
     {"HiQLabel", 12073, "высокое", TRoom::AtMostTwice},
     {"OutFileLabel", 12080, "Файл:", TRoom::AtMostTwice},
     {"ConvertBitBtn", 12100, "Конвертировать", TRoom::AtMostTwice},
-    {"StopConvBitBtn", 12101, "Отменить", TRoom::AtMostTwice},
+    {"StopConvBitBtn", 12101, "Остановить", TRoom::AtMostTwice},
     {"InfoLabel", 0, "Конвертировать", TRoom::Own},
 };
 
