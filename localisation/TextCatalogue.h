@@ -51,6 +51,7 @@ enum TMessageKey : int {
     MsgSaveAs = 13083,            // %1: the free name offered
     MsgLargerThanSource = 13140,  // %1: how many times the source's size, e.g. "3.2"
     MsgLargerCount = 13141,       // %1: how many new files are larger than their source
+    MsgWholeHoursLeft = 13150,    // %1: hours, when no minutes are left over
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
 };
@@ -65,7 +66,7 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
     MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource,
     MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
-    MsgProgressName,   MsgLargerThanSource, MsgLargerCount});
+    MsgProgressName,   MsgLargerThanSource, MsgLargerCount, MsgWholeHoursLeft});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

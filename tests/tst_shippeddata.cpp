@@ -2,6 +2,7 @@
 // program's reader and with the window's menus, Qt must have its own texts in
 // each language, and the sound cues must be short plain wave files.
 #include "AboutForm.h"
+#include "CountTexts.h"
 #include "HelpForm.h"
 #include "Language.h"
 #include "OutputFormats.h"
@@ -71,6 +72,8 @@ private slots:
     void SoundCues_data();
     void SoundCues();
     void DesktopEntryTakesEverySourceFormat();
+    void CountsReadRightForEveryNumber_data();
+    void CountsReadRightForEveryNumber();
 };
 
 void TestShippedData::TheLanguagesShipped()
@@ -313,6 +316,76 @@ void TestShippedData::DesktopEntryTakesEverySourceFormat()
         if (Format.Video || Format.SourceEntry)
             for (const QString &Type : MimeTypesOf(Format))
                 QVERIFY2(Listed.contains(Type), qPrintable(Type));
+}
+
+namespace {
+
+// The kept texts of a shipped language, as the window takes them.
+QHash<int, QString> MessagesOf(const QString &LanguageName)
+{
+    TLanguage Language;
+    QHash<int, QString> Messages;
+    if (!Language.LoadFile(LanguagesDir + LanguageName + QStringLiteral(".lng")))
+        return Messages;
+    for (const TMessageKey Key : KeptMessages)
+        Messages[Key] = Language.GetText(SectionOfKey(Key), QString::number(Key));
+    return Messages;
+}
+
+} // namespace
+
+// The count texts as native readers approved them, "#" standing for the number: the same
+// words for every number (label forms, units that do not inflect), never "1 h 0 min".
+void TestShippedData::CountsReadRightForEveryNumber_data()
+{
+    struct TForms {
+        const char *Language, *Summary, *Larger, *Minutes, *WholeHours, *Hours;
+    };
+    static const TForms Forms[] = {
+        {"English", "# converted, # skipped, # failed", "larger than the source: #", "about # min left",
+         "about # h left", "about # h 5 min left"},
+        {"German", "# konvertiert, # übersprungen, # fehlgeschlagen", "größer als die Quelldatei: #",
+         "noch etwa # Min.", "noch etwa # Std.", "noch etwa # Std. 5 Min."},
+        {"French", "Convertis\u00a0: # · ignorés\u00a0: # · en échec\u00a0: #", "plus volumineux que la source\u00a0: #",
+         "temps restant\u00a0: environ # min", "temps restant\u00a0: environ # h",
+         "temps restant\u00a0: environ # h 5 min"},
+        {"Spanish", "Convertidos: # · omitidos: # · con error: #", "más grandes que el original: #",
+         "tiempo restante: aprox. # min", "tiempo restante: aprox. # h", "tiempo restante: aprox. # h 5 min"},
+        {"Russian", "Готово: #, пропущено: #, с ошибкой: #", "больше исходного файла: #", "осталось около # мин",
+         "осталось около # ч", "осталось около # ч 5 мин"},
+        {"Ukrainian", "Готово: #, пропущено: #, з помилкою: #", "більші за початковий файл: #",
+         "залишилося приблизно # хв", "залишилося приблизно # год", "залишилося приблизно # год 5 хв"},
+    };
+    QTest::addColumn<QString>("Language");
+    QTest::addColumn<int>("N");
+    QTest::addColumn<QString>("Summary");
+    QTest::addColumn<QString>("Minutes");
+    QTest::addColumn<QString>("WholeHours");
+    QTest::addColumn<QString>("Hours");
+    for (const TForms &Form : Forms) {
+        for (const int N : {0, 1, 2, 5, 11, 21, 22, 25}) {
+            const auto With = [N](const char *Text) { return QString::fromUtf8(Text).replace(u'#', QString::number(N)); };
+            QString Summary = With(Form.Summary);
+            if (N > 0)
+                Summary += QStringLiteral(" · ") + With(Form.Larger);
+            QTest::addRow("%s %d", Form.Language, N) << QString::fromUtf8(Form.Language) << N << Summary
+                                                     << With(Form.Minutes) << With(Form.WholeHours) << With(Form.Hours);
+        }
+    }
+}
+
+void TestShippedData::CountsReadRightForEveryNumber()
+{
+    QFETCH(QString, Language);
+    QFETCH(int, N);
+    const QHash<int, QString> Messages = MessagesOf(Language);
+    QVERIFY(!Messages.isEmpty());
+    QTEST(ListSummaryText(Messages, N, N, N, N), "Summary");
+    if (N == 0)
+        return; // the time left is never nothing
+    QTEST(TimeLeftText(Messages, 0, N, 0), "Minutes");
+    QTEST(TimeLeftText(Messages, N, 0, 0), "WholeHours");
+    QTEST(TimeLeftText(Messages, N, 5, 0), "Hours");
 }
 
 QTEST_MAIN(TestShippedData)

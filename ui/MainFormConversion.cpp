@@ -4,6 +4,7 @@
 
 #include "CacheFolder.h"
 #include "ConversionSession.h"
+#include "CountTexts.h"
 #include "ProgressMeter.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
@@ -128,10 +129,8 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
         PlayCue(Converted ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(FileNamePart(Summary.Output), Converted ? Summary.Output : QString());
     } else {
-        QString Counts = FillTemplate(Message(MsgListSummary), QString::number(Summary.Converted),
-                                      QString::number(Summary.Skipped), QString::number(Summary.Failed));
-        if (Summary.Larger > 0)
-            Counts += QStringLiteral(" · ") + FillTemplate(Message(MsgLargerCount), QString::number(Summary.Larger));
+        const QString Counts =
+            ListSummaryText(FMessages, Summary.Converted, Summary.Skipped, Summary.Failed, Summary.Larger);
         ShowInfo(Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts);
         const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
         PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
@@ -176,11 +175,7 @@ void TMainForm::ShowProgress(int Percent, int SecondsLeft)
 QString TMainForm::TimeLeftText(int Seconds) const
 {
     const TTimeLeft Left = RoundTimeLeft(Seconds);
-    if (Left.Hours > 0)
-        return FillTemplate(Message(MsgHoursLeft), QString::number(Left.Hours), QString::number(Left.Minutes));
-    if (Left.Minutes > 0)
-        return FillTemplate(Message(MsgMinutesLeft), QString::number(Left.Minutes));
-    return FillTemplate(Message(MsgSecondsLeft), QString::number(Left.Seconds));
+    return rendolia::TimeLeftText(FMessages, Left.Hours, Left.Minutes, Left.Seconds);
 }
 
 void TMainForm::TellTheEnd(const QString &Body, const QString &Made)

@@ -1,0 +1,28 @@
+#include "CountTexts.h"
+
+#include "TextCatalogue.h"
+#include "extFunc.h"
+
+namespace rendolia {
+
+QString ListSummaryText(const QHash<int, QString> &Messages, int Converted, int Skipped, int Failed, int Larger)
+{
+    QString Text = FillTemplate(Messages.value(MsgListSummary), QString::number(Converted), QString::number(Skipped),
+                                QString::number(Failed));
+    if (Larger > 0)
+        Text += QStringLiteral(" · ") + FillTemplate(Messages.value(MsgLargerCount), QString::number(Larger));
+    return Text;
+}
+
+QString TimeLeftText(const QHash<int, QString> &Messages, int Hours, int Minutes, int Seconds)
+{
+    if (Hours > 0 && Minutes == 0)
+        return FillTemplate(Messages.value(MsgWholeHoursLeft), QString::number(Hours));
+    if (Hours > 0)
+        return FillTemplate(Messages.value(MsgHoursLeft), QString::number(Hours), QString::number(Minutes));
+    if (Minutes > 0)
+        return FillTemplate(Messages.value(MsgMinutesLeft), QString::number(Minutes));
+    return FillTemplate(Messages.value(MsgSecondsLeft), QString::number(Seconds));
+}
+
+} // namespace rendolia
