@@ -28,6 +28,11 @@ QString BuiltInText(TMessageKey Key)
                               "under the next free name, or cancel and choose another name.");
     case MsgSaveAs:
         return QStringLiteral("Save as \u201C%1\u201D");
+    case MsgBadSizeLimit:
+        return QStringLiteral("The size limit is not a size. Choose one from the list, or type a number of "
+                              "megabytes such as 16 MB.");
+    case MsgSizeShortfall:
+        return QStringLiteral("%1 in %2 leaves %3 kbit/s: too little for a picture");
     default:
         return QString();
     }

@@ -54,6 +54,15 @@ enum TMessageKey : int {
     MsgWholeHoursLeft = 13150,    // %1: hours, when no minutes are left over
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
+    MsgNoSizeLimit = 12131,        // the size limit box's first entry
+    MsgSizeLimitHint = 12132,
+    MsgSizeLimitNotForFormat = 12133, // %1: the format's caption
+    MsgBadSizeLimit = 13120,
+    MsgSizeShortfall = 13121,      // %1: the source's length, %2: the limit, %3: kbit/s
+    MsgLengthHours = 13122,        // %1: hours, %2: minutes
+    MsgLengthMinutes = 13123,      // %1: minutes, %2: seconds
+    MsgLengthSeconds = 13124,      // %1: seconds
+    MsgFrameMadeSmaller = 13125,   // %1: the frame, e.g. "854x480"
 };
 
 // The kept texts in the order they are taken.
@@ -66,7 +75,9 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
     MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource,
     MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
-    MsgProgressName,   MsgLargerThanSource, MsgLargerCount, MsgWholeHoursLeft});
+    MsgProgressName,   MsgLargerThanSource, MsgLargerCount, MsgNoSizeLimit, MsgSizeLimitHint,
+    MsgSizeLimitNotForFormat, MsgBadSizeLimit, MsgSizeShortfall, MsgLengthHours, MsgLengthMinutes,
+    MsgLengthSeconds,  MsgFrameMadeSmaller, MsgWholeHoursLeft});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

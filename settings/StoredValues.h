@@ -28,6 +28,7 @@ inline constexpr TSetting InstallLanguage{"InstallLanguage", TSettingReader::Tex
 inline constexpr TSetting OutFormat{"IOutFormat", TSettingReader::Number, 0};
 inline constexpr TSetting OutSize{"IOutSize", TSettingReader::Text, 0};
 inline constexpr TSetting OutQuality{"IOutQuality", TSettingReader::Number, 8};
+inline constexpr TSetting OutSizeLimit{"IOutSizeLimit", TSettingReader::Text, 0}; // "16 MB"; empty: none
 inline constexpr TSetting SoundEnabled{"SoundEnabled", TSettingReader::Number, 1};
 inline constexpr TSetting SourceFolder{"SourceFolder", TSettingReader::Text, 0}; // where the Open dialog was last used
 inline constexpr TSetting AutoUpdateCheck{"AutoUpdateCheck", TSettingReader::Number, 1};

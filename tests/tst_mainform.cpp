@@ -43,6 +43,8 @@ private slots:
     void TypedSourceLeadsTheOutput();
     void ThreeGpLocksTheSize_data();
     void ThreeGpLocksTheSize();
+    void SizeLimitFollowsTheFormat_data();
+    void SizeLimitFollowsTheFormat();
     void OutputFollowsFormat();
     void OutputEditCompletesExtension();
     void NoFormatSelected();
@@ -458,6 +460,58 @@ void TestMainForm::ThreeGpLocksTheSize()
     QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
 }
 
+void TestMainForm::SizeLimitFollowsTheFormat_data()
+{
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<QString>("Typed"); // into the size limit box
+    QTest::addColumn<QString>("LimitWord"); // the front's limit in the run's words; empty: none; "-": no run
+
+    QTest::newRow("MP4, offered limit") << "mp4" << "25 MB" << "25000000";
+    QTest::newRow("AVI, typed limit") << "avi" << "1,5" << "1500000";
+    QTest::newRow("MP3, typed limit") << "mp3" << "16MB" << "16000000";
+    QTest::newRow("MP4, no limit") << "mp4" << "" << "";
+    QTest::newRow("MP4, no size") << "mp4" << "plenty" << "-";
+    QTest::newRow("MPG greyed") << "mpg" << "25 MB" << "";
+    QTest::newRow("WMV greyed") << "wmv" << "25 MB" << "";
+    QTest::newRow("3GP greyed") << "3gp" << "plenty" << "";
+}
+
+void TestMainForm::SizeLimitFollowsTheFormat()
+{
+    QFETCH(QString, Extension);
+    QFETCH(QString, Typed);
+    QFETCH(QString, LimitWord);
+    TMainForm &F = *FForm;
+    // A source that none of the rows converts to, so that no output is its own source.
+    Find<TssDropFileEdit>(F, "SourceFilenameEdit")->setText(Touch(FFolder->File(QStringLiteral("clip.mov"))));
+    QComboBox *Formats = Find<QComboBox>(F, "OutFormatComboBox");
+    const int Row = Formats->findData(Extension);
+    QVERIFY(Row >= 0);
+    ChooseFormat(Row);
+    QComboBox *Limit = Find<QComboBox>(F, "SizeLimitComboBox");
+    if (!Typed.isEmpty())
+        Limit->setEditText(Typed);
+
+    const bool Greyed = Extension == u"mpg" || Extension == u"wmv" || Extension == u"3gp";
+    QCOMPARE(Limit->isEnabled(), !Greyed);
+    QCOMPARE(Find<QLabel>(F, "SizeLimitLabel")->isEnabled(), !Greyed);
+    // A greyed box says why, naming the format.
+    QCOMPARE(Limit->toolTip().contains(Formats->currentText()), Greyed);
+    QVERIFY(!Limit->toolTip().isEmpty());
+    QCOMPARE(Find<QLabel>(F, "SizeLimitLabel")->buddy(), Limit);
+
+    const QStringList Arguments = ArgumentsOfARun(F, *FFolder);
+    if (LimitWord == u"-") {
+        QVERIFY(Arguments.isEmpty());
+        QCOMPARE(FDesktop->Messages.size(), 1);
+        return;
+    }
+    const qsizetype Option = Arguments.indexOf(QStringLiteral("-rendolia-size-limit"));
+    QCOMPARE(Option < 0 ? QString() : Arguments.value(Option + 1), LimitWord);
+    if (Option >= 0)
+        QCOMPARE(Option, Arguments.size() - 3); // just before the output path
+}
+
 void TestMainForm::OutputFollowsFormat()
 {
     TMainForm &F = *FForm;
@@ -633,11 +687,11 @@ void TestMainForm::KeyboardReachesEveryControl()
 
     // Tab reaches every control once around.
     QStringList Stops;
-    for (int Step = 0; Step < 12; ++Step) {
+    for (int Step = 0; Step < 13; ++Step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         Stops << QApplication::focusWidget()->objectName();
     }
-    for (const char *Name : {"OpenOutSpeedButton", "OutVideoFileBEdit", "OpenFileBitBtn", "OpenFolderBitBtn",
+    for (const char *Name : {"SizeLimitComboBox", "OpenOutSpeedButton", "OutVideoFileBEdit", "OpenFileBitBtn", "OpenFolderBitBtn",
                              "SourceFilenameEdit", "OpenBitBtn", "OutFormatComboBox", "ConvertBitBtn"})
         QVERIFY2(Stops.contains(QLatin1String(Name)), qPrintable(QString::fromLatin1(Name) + QStringLiteral(": ") + Stops.join(u' ')));
     QVERIFY(!Stops.contains(QStringLiteral("StopConvBitBtn"))); // disabled, so passed over

@@ -36,6 +36,8 @@ private slots:
     void HandWrittenNumbersWithACommaReadAsMissing();
     void StoredFormatKeepsItsMeaning_data();
     void StoredFormatKeepsItsMeaning();
+    void SizeLimitKeptAcrossStarts_data();
+    void SizeLimitKeptAcrossStarts();
     void UnwritableFolderIsNoKey();
     void UnwritableFileIsNoKey_data();
     void UnwritableFileIsNoKey();
@@ -199,6 +201,39 @@ void TestSettings::StoredFormatKeepsItsMeaning()
     QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), Shown);
     QVERIFY(Form->close());
     QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutFormat), StoredAgain);
+}
+
+void TestSettings::SizeLimitKeptAcrossStarts_data()
+{
+    QTest::addColumn<QString>("Chosen"); // typed into the box; empty: the first entry, none
+    QTest::addColumn<QString>("Stored");
+
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("offered") << "25 MB" << "25 MB";
+    QTest::newRow("typed") << "16mb" << "16 MB";
+    QTest::newRow("typed with a decimal") << "1,5" << "1.5 MB";
+    QTest::newRow("no size is none") << "lots" << "";
+}
+
+void TestSettings::SizeLimitKeptAcrossStarts()
+{
+    QFETCH(QString, Chosen);
+    QFETCH(QString, Stored);
+    TFolderSandbox Folder;
+    {
+        auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
+        auto *Box = Find<QComboBox>(*Form, "SizeLimitComboBox");
+        if (!Chosen.isEmpty())
+            Box->setEditText(Chosen);
+        QVERIFY(Form->close());
+    }
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutSizeLimit), Stored);
+    // The next start shows it again, and a close with nothing changed keeps it.
+    auto Form = MakeForm(Folder, std::make_shared<TRecordingDesktop>());
+    auto *Box = Find<QComboBox>(*Form, "SizeLimitComboBox");
+    QCOMPARE(Box->currentText(), Stored.isEmpty() ? Box->itemText(0) : Stored);
+    QVERIFY(Form->close());
+    QCOMPARE(TOmbrixRegistry(QStringLiteral("Rendolia")).ReadValue(Stored::OutSizeLimit), Stored);
 }
 
 void TestSettings::UnwritableFolderIsNoKey()

@@ -113,6 +113,10 @@ private:
         bool Typed = false;
     };
     QString SizeToStore() const;
+    // "2 h 3 min in 10 MB leaves 11 kbit/s: too little for a picture", in the window's language.
+    QString ShortfallText(const TSizeShortfall &Shortfall) const;
+    // The size limit as kept: as the box shows it, empty for none or a text that is no size.
+    QString LimitToStore() const;
     void EnableSourceControls(bool Enable);
     void UpdateCaption();
     void ShowInfo(const QString &Text);
@@ -148,6 +152,11 @@ private:
     void OutFormatComboBoxChange();
     void OutVideoFileBEditExit();
     void QualityTrackBarChange();
+    // The size limit box is for formats that can be held to a rate; for the others
+    // it is greyed, and its hint says why.
+    void UpdateSizeLimitChoice(bool Enable);
+    // The chosen limit in bytes: 0 for none or a greyed box; nothing when the typed text is no size.
+    std::optional<qint64> ChosenSizeLimit() const;
     void LanguageItemClick(QAction *Item);
     void ViewMenuItemClick();
     void OpenSourceActionExecute();
@@ -240,6 +249,8 @@ private:
     QLabel *LowQLabel = nullptr;
     QLabel *HiQLabel = nullptr;
     QSlider *QualityTrackBar = nullptr;
+    QLabel *SizeLimitLabel = nullptr;
+    QComboBox *SizeLimitComboBox = nullptr; // none, the offered limits, or one typed
     QLabel *OutFileLabel = nullptr;
     QToolButton *OpenOutSpeedButton = nullptr;
     TssDropFileEdit *OutVideoFileBEdit = nullptr;

@@ -35,7 +35,13 @@ void TMainForm::ConvertBitBtnClick()
         FDesktop->ShowMessage(this, Message(MsgBadFrameSize));
         return;
     }
+    const std::optional<qint64> Limit = ChosenSizeLimit();
+    if (!Limit) {
+        FDesktop->ShowMessage(this, Message(MsgBadSizeLimit));
+        return;
+    }
     ConversionRequest Request;
+    Request.SizeLimit = *Limit;
     Request.SizeText = OutSizeComboBox->currentText();
     Request.FirstSizeItemSelected = FirstSizeItemSelected();
     Request.QualityPosition = QualityTrackBar->value();
@@ -111,20 +117,25 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
             break;
         case TRunOutcome::NoOutput:
         case TRunOutcome::EmptyOutput:
-            ShowInfo(Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput : MsgEmptyOutput));
+            ShowInfo(Outcome.Shortfall ? ShortfallText(*Outcome.Shortfall)
+                                       : Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput
+                                                                                          : MsgEmptyOutput));
             OfferFailureReason(Outcome);
             break;
         case TRunOutcome::Converted:
+        {
+            QString Text = Message(MsgConverted);
             // Not an error, and the file stays: but a user who converts to send a file wants to know.
             if (Outcome.LargerThanSource()) {
                 const double Times = double(Outcome.Size) / double(Outcome.SourceSize);
-                ShowInfo(Message(MsgConverted) + QStringLiteral(" · ")
-                         + FillTemplate(Message(MsgLargerThanSource),
-                                        LanguageLocale(FLanguageName).toString(Times, 'f', 1)));
-            } else {
-                ShowInfo(Message(MsgConverted));
+                Text += QStringLiteral(" · ") + FillTemplate(Message(MsgLargerThanSource),
+                                                             LanguageLocale(FLanguageName).toString(Times, 'f', 1));
             }
+            if (!Outcome.SmallerFrame.isEmpty())
+                Text += QStringLiteral(" · ") + FillTemplate(Message(MsgFrameMadeSmaller), Outcome.SmallerFrame);
+            ShowInfo(Text);
             break;
+        }
         }
         PlayCue(Converted ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(FileNamePart(Summary.Output), Converted ? Summary.Output : QString());
@@ -170,6 +181,20 @@ void TMainForm::ShowProgress(int Percent, int SecondsLeft)
     ShowInfo(Text);
     setWindowTitle(Share + QStringLiteral(" · ") + Caption());
     FDesktop->ShowTaskbarProgress(Percent);
+}
+
+QString TMainForm::ShortfallText(const TSizeShortfall &Shortfall) const
+{
+    const int Hours = Shortfall.Seconds / 3600;
+    const int Minutes = Shortfall.Seconds % 3600 / 60;
+    const int Seconds = Shortfall.Seconds % 60;
+    const QString Length =
+        Hours > 0 ? FillTemplate(Message(MsgLengthHours), QString::number(Hours), QString::number(Minutes))
+        : Minutes > 0 ? FillTemplate(Message(MsgLengthMinutes), QString::number(Minutes), QString::number(Seconds))
+                      : FillTemplate(Message(MsgLengthSeconds), QString::number(Seconds));
+    const QString Limit = LanguageLocale(FLanguageName).toString(double(Shortfall.Limit) / BytesPerMegabyte, 'g', 9)
+                          + QStringLiteral(" MB");
+    return FillTemplate(Message(MsgSizeShortfall), Length, Limit, QString::number(Shortfall.Rate));
 }
 
 QString TMainForm::TimeLeftText(int Seconds) const

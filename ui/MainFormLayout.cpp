@@ -6,6 +6,7 @@
 #include "FileIcon.h"
 #include "FileList.h"
 #include "FormatTable.h"
+#include "SizeLimitRule.h"
 #include "StoredValues.h"
 
 #include <QAction>
@@ -129,6 +130,15 @@ void TMainForm::CreateControls()
     QualityTrackBar->setTickPosition(QSlider::TicksBelow);
     QualityTrackBar->setTickInterval(1);
     QualityTrackBar->setValue(Stored::OutQuality.Default);
+    SizeLimitLabel = Named(new TElidedLabel(OutGroupBox), "SizeLimitLabel");
+    SizeLimitComboBox = Named(new QComboBox(OutGroupBox), "SizeLimitComboBox");
+    SizeLimitComboBox->setEditable(true);
+    SizeLimitComboBox->setInsertPolicy(QComboBox::NoInsert);
+    SizeLimitComboBox->addItem(QString()); // none: its text comes with the language
+    for (const int Megabytes : OfferedSizeLimits)
+        SizeLimitComboBox->addItem(SizeLimitText(Megabytes * BytesPerMegabyte));
+    SizeLimitComboBox->setMinimumContentsLength(7);
+    SizeLimitComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     OutFileLabel = Named(new TElidedLabel(OutGroupBox), "OutFileLabel");
     OpenOutSpeedButton = Named(MakeSpeedButton(OutGroupBox, QIcon()), "OpenOutSpeedButton");
     OpenOutSpeedButton->setText(QStringLiteral("..."));
@@ -171,6 +181,9 @@ void TMainForm::CreateControls()
     SecondRow->addWidget(LowQLabel);
     SecondRow->addWidget(QualityTrackBar, 1);
     SecondRow->addWidget(HiQLabel);
+    SecondRow->addSpacing(12);
+    SecondRow->addWidget(SizeLimitLabel);
+    SecondRow->addWidget(SizeLimitComboBox);
     auto *ThirdRow = new QHBoxLayout;
     ThirdRow->addWidget(OutFileLabel);
     ThirdRow->addWidget(OpenOutSpeedButton);
@@ -210,12 +223,14 @@ void TMainForm::CreateControls()
     OutFormatLabel->setBuddy(OutFormatComboBox);
     OutSizeLabel->setBuddy(OutSizeComboBox);
     QualityLabel->setBuddy(QualityTrackBar);
+    SizeLimitLabel->setBuddy(SizeLimitComboBox);
     OutFileLabel->setBuddy(OutVideoFileBEdit);
 
     setTabOrder(OpenBitBtn, OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
     setTabOrder(OutSizeComboBox, QualityTrackBar);
-    setTabOrder(QualityTrackBar, OpenOutSpeedButton);
+    setTabOrder(QualityTrackBar, SizeLimitComboBox);
+    setTabOrder(SizeLimitComboBox, OpenOutSpeedButton);
     setTabOrder(OpenOutSpeedButton, OutVideoFileBEdit);
     setTabOrder(OutVideoFileBEdit, OpenFileBitBtn);
     setTabOrder(OpenFileBitBtn, OpenFolderBitBtn);

@@ -7,6 +7,7 @@
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "Product.h"
+#include "SizeLimitRule.h"
 
 #include <QAction>
 #include <QCollator>
@@ -79,6 +80,14 @@ void TMainForm::RestoreChoices()
         QualityTrackBar->setValue(FSettings->ReadNumber(Stored::OutQuality));
     });
     Guarded([this] { QualityTrackBarChange(); });
+    Guarded([this] {
+        // Kept as the box shows it ("16 MB"); anything else is no limit.
+        const std::optional<qint64> Limit = ParseSizeLimit(FSettings->ReadValue(Stored::OutSizeLimit));
+        const int Offered = Limit ? SizeLimitComboBox->findText(SizeLimitText(*Limit), Qt::MatchExactly) : 0;
+        SizeLimitComboBox->setCurrentIndex(std::max(Offered, 0));
+        if (Offered < 0)
+            SizeLimitComboBox->setEditText(SizeLimitText(*Limit));
+    });
     Guarded([this] { FSoundEnabled = FSettings->ReadNumber(Stored::SoundEnabled) != 0; });
     Guarded([this] { FSourceFolder = FSettings->ReadValue(Stored::SourceFolder); });
     Guarded([this] { AutoCheckAction->setChecked(FSettings->ReadNumber(Stored::AutoUpdateCheck) != 0); });
@@ -113,6 +122,7 @@ void TMainForm::FormClose()
         {Stored::OutFormat.Key(), QString::number(StoredIndexOf(SelectedFormat()))},
         {Stored::OutSize.Key(), SizeToStore()},
         {Stored::OutQuality.Key(), QString::number(QualityTrackBar->value())},
+        {Stored::OutSizeLimit.Key(), LimitToStore()},
         {Stored::SoundEnabled.Key(), FSoundEnabled ? QStringLiteral("1") : QStringLiteral("0")}};
     // A folder only once the Open dialog was used: a close with nothing changed writes nothing.
     if (!FSourceFolder.isEmpty())

@@ -2,11 +2,14 @@
 // the output row's state, and the caption that names both.
 #include "MainForm.h"
 
+#include "Desktop.h"
 #include "DropFileEdit.h"
 #include "FormatTable.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
 #include "Product.h"
+#include "SizeLimitRule.h"
+#include "extFunc.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -69,10 +72,44 @@ void TMainForm::EnableOutputControls(bool Enable)
                                               OutFormatLabel, OutSizeLabel, QualityLabel, LowQLabel, HiQLabel,
                                               OutFileLabel})
         Control->setEnabled(Enable);
+    UpdateSizeLimitChoice(Enable);
     // Several files: each output is named after its own source.
     if (ListMode())
         for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutFileLabel})
             Control->setEnabled(false);
+}
+
+void TMainForm::UpdateSizeLimitChoice(bool Enable)
+{
+    // An output type outside the table is converted with its own words: no limit is offered.
+    const TOutputFormat *Format = SelectedFormat();
+    const bool Takes = Format && TakesSizeLimit(*Format);
+    SizeLimitComboBox->setEnabled(Enable && Takes);
+    SizeLimitLabel->setEnabled(Enable && Takes);
+    const QString Hint = Takes || !Format ? Message(MsgSizeLimitHint)
+                                          : FillTemplate(Message(MsgSizeLimitNotForFormat),
+                                                         QString::fromUtf8(Format->Caption));
+    SizeLimitComboBox->setToolTip(PlainToolTip(Hint));
+    SizeLimitComboBox->setAccessibleDescription(Hint);
+}
+
+std::optional<qint64> TMainForm::ChosenSizeLimit() const
+{
+    const int Index = SizeLimitComboBox->currentIndex();
+    const QString Text = SizeLimitComboBox->currentText();
+    if (!SizeLimitComboBox->isEnabled() || Text.trimmed().isEmpty()
+        || (Index == 0 && Text == SizeLimitComboBox->itemText(0)))
+        return 0;
+    return ParseSizeLimit(Text);
+}
+
+QString TMainForm::LimitToStore() const
+{
+    const QString Text = SizeLimitComboBox->currentText();
+    if (SizeLimitComboBox->currentIndex() == 0 && Text == SizeLimitComboBox->itemText(0))
+        return QString();
+    const std::optional<qint64> Limit = ParseSizeLimit(Text);
+    return Limit ? SizeLimitText(*Limit) : QString();
 }
 
 QString TMainForm::SizeToStore() const

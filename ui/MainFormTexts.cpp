@@ -61,6 +61,7 @@ const TCaption Captions[] = {
     {"QualityLabel", 12070, "Качество:", TRoom::AtMostTwice},
     {"LowQLabel", 12072, "низкое", TRoom::AtMostTwice},
     {"HiQLabel", 12073, "высокое", TRoom::AtMostTwice},
+    {"SizeLimitLabel", 12130, "Не больше:", TRoom::AtMostTwice},
     {"OutFileLabel", 12080, "Файл:", TRoom::AtMostTwice},
     {"ConvertBitBtn", 12100, "Конвертировать", TRoom::AtMostTwice},
     {"StopConvBitBtn", 12101, "Остановить", TRoom::AtMostTwice},
@@ -170,6 +171,15 @@ void TMainForm::ApplyLanguage()
         FMessages[Key] = Text.isEmpty() ? BuiltInText(Key) : Text;
     }
     FDesktop->SetNoApplicationText(Message(MsgNoApplication));
+    // A limit the user typed stays, as a typed frame size does.
+    const QString LimitText = SizeLimitComboBox->currentText();
+    const bool LimitTyped = SizeLimitComboBox->currentIndex() < 0
+                            || LimitText != SizeLimitComboBox->itemText(SizeLimitComboBox->currentIndex());
+    SizeLimitComboBox->setItemText(0, Message(MsgNoSizeLimit));
+    if (LimitTyped)
+        SizeLimitComboBox->setEditText(LimitText);
+    UpdateSizeLimitChoice(OutFormatComboBox->isEnabled());
+    OfferFormats();
     ApplyListTexts();
     // Screen readers name the status line and the bar; the line's text is its description.
     InfoLabel->setAccessibleName(Message(MsgStatusName));
