@@ -21,11 +21,12 @@ struct TQualityValue {
     TQualityTable Values;
 };
 
-inline constexpr std::array<TQualityValue, 4> QualityValues{{
+inline constexpr std::array<TQualityValue, 5> QualityValues{{
     {"qscale", {28, 24, 20, 16, 12, 8, 6, 5, 4, 3, 2}},
     {"cqp", {40, 38, 36, 34, 32, 31, 30, 28, 26, 24, 22}},
     {"audio-a", {32, 48, 48, 64, 64, 96, 96, 128, 160, 160, 192}},
     {"audio-b", {32, 48, 64, 96, 96, 128, 160, 192, 192, 256, 320}},
+    {"crf-av1", {58, 54, 50, 46, 42, 38, 35, 32, 29, 26, 23}},
 }};
 
 struct TOutputFormat {
@@ -48,12 +49,15 @@ struct TOutputFormat {
     bool CoverAsVideo;      // a re-encoded cover must lose its cover mark: the muxer writes none for a video
     bool SoundStartsAtZero; // the muxer has no start time per stream
     bool IndexAtFront = false; // the muxer can write its index before the media, so playing starts early
+    // The encoders of which the engine must have one for the format to be offered,
+    // ' '-separated, the converter's own choice first; empty: every engine has them.
+    const char *Encoders = "";
 };
 
 // The words for an output whose extension is none of the rows'.
 inline constexpr const char *OtherFormatWords = "-qscale {qscale} -acodec copy";
 
-inline constexpr std::array<TOutputFormat, 9> OutputFormats{{
+inline constexpr std::array<TOutputFormat, 11> OutputFormats{{
     {"mp4", "MP4", "Mpeg4", "video/mp4", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "mp4", "libx264", "aac", true,
      false, true},
@@ -75,6 +79,12 @@ inline constexpr std::array<TOutputFormat, 9> OutputFormats{{
      false, true},
     {"mp3", "MP3", "MP3", "audio/mpeg", false, false, "-acodec libmp3lame -ab {audio-b}kb", "", "mp3", "",
      "libmp3lame", false, false},
+    // AV1 at a desktop speed; the converter front makes it VP9 where the engine has no AV1 encoder.
+    {"webm", "WebM", "WebM", "video/webm", true, true,
+     "-crf {crf-av1} -vcodec libsvtav1 -preset 8 -acodec libopus -ab {audio-a}kb", "", "webm", "libvpx-vp9", "libopus",
+     true, false, false, "libsvtav1 libvpx-vp9"},
+    // The converter front lowers the frame rate and width and makes the palette from the clip.
+    {"gif", "GIF", "GIF", "image/gif", false, false, "-an -loop 0", "", "gif", "gif", "", false, false, false, "gif"},
 }};
 
 // The row for an extension, given lower-case without its dot; none for another.

@@ -205,7 +205,7 @@ bool IsH264(const std::string &Encoder)
 // A source of odd width or height kept at its size: these encoders refuse it.
 bool NeedsEvenSides(const std::string &Encoder)
 {
-    return IsH264(Encoder) || Encoder == "wmv2";
+    return IsH264(Encoder) || Encoder == "wmv2" || Encoder == "libsvtav1";
 }
 
 // The WMA encoders refuse more than two channels instead of downmixing.
@@ -277,6 +277,22 @@ std::string Mpeg1FrameRate(long long Num, long long Den)
     return "25";
 }
 
+// An animated picture as sites take it: at most 12.5 frames a second (a whole
+// number of the format's hundredths), at most 480 wide with square pixels, or
+// the chosen size, in 256 colours made from the clip itself.
+std::string AnimatedPicture(const std::optional<TSourceDescription> &Source,
+                            const std::optional<std::pair<long, long>> &Chosen)
+{
+    std::string Chain;
+    if (!Source || Source->RateNum <= 0 || Source->RateDen <= 0 || Source->RateNum * 2 > 25 * Source->RateDen)
+        Chain = "fps=25/2,";
+    if (Chosen)
+        Chain += "scale=" + std::to_string(Chosen->first) + ":" + std::to_string(Chosen->second) + ",";
+    else
+        Chain += "scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,";
+    return Chain + "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4";
+}
+
 bool BelowMpeg1Rates(const TSourceDescription &Source)
 {
     return Source.RateNum > 0 && Source.RateDen > 0 && Source.RateNum * 1001 < 24000 * Source.RateDen;
@@ -313,6 +329,9 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
             Append(WithinMpeg1Limit);
         if (!Options.FrameSize && NeedsEvenSides(Video))
             Append("crop=trunc(iw/2)*2:trunc(ih/2)*2");
+        // Last: the palette is made from the picture as it is written.
+        if (Video == "gif")
+            Append(AnimatedPicture(Source, Chosen));
         if (!Chain.empty())
             Additions.insert(Additions.end(), {"-vf", Chain});
     }
@@ -391,6 +410,30 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
         Result.insert(Result.end() - 1, Additions.begin(), Additions.end());
     }
     return Result;
+}
+
+std::vector<std::string> WithoutAv1(const std::vector<std::string> &Arguments)
+{
+    std::vector<std::string> Result;
+    bool Av1 = false;
+    for (std::size_t I = 0; I < Arguments.size(); ++I) {
+        const std::string &Word = Arguments[I];
+        const bool HasValue = I + 2 < Arguments.size(); // the last word is the output
+        if (Word == "-i" && I + 1 < Arguments.size()) {
+            Result.insert(Result.end(), {Word, Arguments[++I]});
+        } else if ((Word == "-vcodec" || Word == "-c:v") && HasValue && Arguments[I + 1] == "libsvtav1") {
+            // Constant quality, at a speed near SVT-AV1's preset 8.
+            Result.insert(Result.end(), {Word, "libvpx-vp9", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
+                                         "-row-mt", "1"});
+            ++I;
+            Av1 = true;
+        } else if (Word == "-preset" && HasValue) {
+            ++I; // SVT-AV1's speed; VP9's follows
+        } else {
+            Result.push_back(Word);
+        }
+    }
+    return Av1 ? Result : Arguments;
 }
 
 std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Arguments)

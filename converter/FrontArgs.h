@@ -26,6 +26,11 @@ namespace rendolia::front {
 std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,
                                           const std::optional<TSourceDescription> &Source = std::nullopt);
 
+// The line for an engine without an AV1 encoder: "-vcodec libsvtav1" becomes
+// VP9 at constant quality and a like speed; the line unchanged when it names
+// no AV1.
+std::vector<std::string> WithoutAv1(const std::vector<std::string> &Arguments);
+
 // The source worth describing before the run: the value of the line's one
 // "-i", when the line begins with it and some source could change the
 // rewrite; nothing otherwise.

@@ -10,6 +10,7 @@
 // when the source needs other words, which the probe then gives.
 // With a size limit from the program the front runs the engine itself, pass
 // after pass, until the output is under it (SizeLimit.h).
+#include "EngineEncoders.h"
 #include "EngineLookup.h"
 #include "EngineRun.h"
 #include "FrontArgs.h"
@@ -121,7 +122,7 @@ int main(int argc, char *argv[])
         return 127;
     }
 
-    std::vector<std::string> Given(argv + 1, argv + argc);
+    std::vector<std::string> Given = ForEngineEncoders(EnginePath, {argv + 1, argv + argc});
     const std::optional<unsigned long long> SizeLimit = TakeSizeLimit(Given);
     // Decided once, on the output as the program left it: an engine started
     // early may already have written into it.

@@ -49,6 +49,8 @@ enum TMessageKey : int {
     MsgCheckingUpdates = 13081,
     MsgOutputExistsOffer = 13082, // %1: the output file's name
     MsgSaveAs = 13083,            // %1: the free name offered
+    MsgNoEncoder = 13100,         // a format's hint: %1 the format, %2 the encoders it lacks
+    MsgEncoderOr = 13101,         // between those encoders' names
     MsgLargerThanSource = 13140,  // %1: how many times the source's size, e.g. "3.2"
     MsgLargerCount = 13141,       // %1: how many new files are larger than their source
     MsgWholeHoursLeft = 13150,    // %1: hours, when no minutes are left over
@@ -73,7 +75,7 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgNoApplication,  MsgHelpBack,       MsgHelpForward,   MsgHelpContents,   MsgPercent,
     MsgSecondsLeft,    MsgMinutesLeft,    MsgHoursLeft,     MsgNotifyOpen,     MsgNotifyShowInFolder,
     MsgListSummary,    MsgFileWaiting,    MsgFileConverting, MsgFileConverted, MsgFileFailed,
-    MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource,
+    MsgFileSkipped,    MsgFilesRefused,   MsgEachBesideItsSource, MsgNoEncoder, MsgEncoderOr,
     MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
     MsgProgressName,   MsgLargerThanSource, MsgLargerCount, MsgNoSizeLimit, MsgSizeLimitHint,
     MsgSizeLimitNotForFormat, MsgBadSizeLimit, MsgSizeShortfall, MsgLengthHours, MsgLengthMinutes,

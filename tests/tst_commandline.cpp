@@ -90,7 +90,10 @@ void TestCommandLine::Options_data()
                                   << " -s 176x144 -qscale 2 -vcodec h263 -acodec libfaac -ac 1 -ar 8000 -ab 32kb";
     QTest::newRow("mp3 has no video piece") << "/v/a.mp3" << "" << 8 << " -acodec libmp3lame -ab 192kb";
     QTest::newRow("mp3 with a size") << "/v/a.mp3" << "640x480" << 8 << " -s 640x480 -acodec libmp3lame -ab 192kb";
-    QTest::newRow("unknown type") << "/v/a.webm" << "" << 7 << " -qscale 5 -acodec copy";
+    QTest::newRow("unknown type") << "/v/a.ogv" << "" << 7 << " -qscale 5 -acodec copy";
+    QTest::newRow("webm: AV1 at the quality's rate factor")
+        << "/v/a.webm" << "" << 7 << " -crf 32 -vcodec libsvtav1 -preset 8 -acodec libopus -ab 128kb";
+    QTest::newRow("gif: no quality, no sound") << "/v/a.gif" << "" << 7 << " -an -loop 0";
     QTest::newRow("no extension") << "/v/a" << "" << 1 << " -qscale 24 -acodec copy";
     QTest::newRow("dot in folder only") << "/v.mp4/a" << "" << 1 << " -qscale 24 -acodec copy";
     QTest::newRow("size written back plain") << "/v/a.avi" << "0640x0480" << 4

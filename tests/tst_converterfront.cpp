@@ -125,6 +125,8 @@ private slots:
     void NoEngine();
     void TwoFrontsDoNotLoop();
     void ArgumentsReachTheEngine();
+    void Vp9WhereTheEngineHasNoAv1_data();
+    void Vp9WhereTheEngineHasNoAv1();
     void EndsWithTheEngine_data();
     void EndsWithTheEngine();
     void EndRequestEndsTheWholeRun_data();
@@ -242,6 +244,26 @@ void TestConverterFront::Rewrites_data()
     QTest::newRow("mp3 line: the tags") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
                                         << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "-map_metadata",
                                                        "0", "o.mp3"};
+    QTest::newRow("webm line: even sides for SVT-AV1")
+        << QStringList{"-i", "a", "-crf", "29", "-vcodec", "libsvtav1", "-preset", "8", "-acodec", "libopus", "-ab",
+                       "128kb", "o.webm"}
+        << QStringList{"-i", "a", "-crf", "29", "-vcodec", "libsvtav1", "-preset", "8", "-acodec", "libopus", "-ab",
+                       "128k", "-vf", Even, "-map_metadata", "0", "o.webm"};
+    const QString Palette = QStringLiteral(
+        "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4");
+    const QString AtMost480 =
+        QStringLiteral("scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,");
+    QTest::newRow("gif line: slower, narrower, its own palette")
+        << QStringList{"-i", "a", "-an", "-loop", "0", "o.gif"}
+        << QStringList{"-i", "a", "-an", "-loop", "0", "-vf", "fps=25/2," + AtMost480 + Palette, "-map_metadata", "0",
+                       "o.gif"};
+    QTest::newRow("gif at a chosen size")
+        << QStringList{"-i", "a", "-s", "320x240", "-an", "-loop", "0", "o.gif"}
+        << QStringList{"-i", "a", "-s", "320x240", "-an", "-loop", "0", "-vf", "fps=25/2,scale=320:240," + Palette,
+                       "-map_metadata", "0", "o.gif"};
+    QTest::newRow("gif with a filter of the line's own")
+        << QStringList{"-i", "a", "-vf", "hflip", "o.gif"}
+        << QStringList{"-i", "a", "-vf", "hflip", "-map_metadata", "0", "o.gif"};
     QTest::newRow("no output path: nothing added") << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160kb"}
                                                    << QStringList{"-i", "a", "-vcodec", "libx264", "-ab", "160k"};
     QTest::newRow("source path last: nothing added") << QStringList{"-vcodec", "libx264", "-i", "o.mp4"}
@@ -284,6 +306,9 @@ void TestConverterFront::SourceRewrites_data()
     const QString Within4095 =
         QStringLiteral("scale=w='2*trunc(iw*min(1,4094/max(iw,ih))/2)':h='2*trunc(ih*min(1,4094/max(iw,ih))/2)'");
     const QStringList LateSound = {"-af", "aresample=first_pts=0"};
+    const QString GifTail = QStringLiteral(
+        "scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,"
+        "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4");
     using S = front::TSourceDescription;
 
     QTest::newRow("ordinary clip into mp4: as for any source") << TDescription(Clip()) << Mp4 << "mp4" << H264;
@@ -305,6 +330,18 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("field order unknown: left alone") << Interlaced("unknown") << Mpg << "mpg" << QStringList();
     QTest::newRow("interlaced with a filter of the line's own")
         << Interlaced("tt") << Mp4 + QStringList{"-vf", "hflip"} << "mp4" << QStringList{"-pix_fmt", "yuv420p"};
+    QTest::newRow("interlaced into gif: deinterlaced first")
+        << Interlaced("tt") << QStringList{"-an", "-loop", "0"} << "gif"
+        << QStringList{"-vf", Yadif + ",fps=25/2," + GifTail};
+    QTest::newRow("10 fps into gif: its own rate")
+        << TDescription(Clip([](S &C) { C.RateNum = 10; })) << QStringList{"-an", "-loop", "0"} << "gif"
+        << QStringList{"-vf", GifTail};
+    QTest::newRow("12.5 fps into gif: its own rate")
+        << TDescription(Clip([](S &C) {
+               C.RateNum = 25;
+               C.RateDen = 2;
+           }))
+        << QStringList{"-an", "-loop", "0"} << "gif" << QStringList{"-vf", GifTail};
     QTest::newRow("interlaced into mp3: no picture") << Interlaced("tt") << Mp3 << "mp3" << QStringList();
 
     // Pictures of high dynamic range
@@ -458,7 +495,9 @@ void TestConverterFront::SourceReadOnlyWhereItMatters_data()
         QTest::newRow(Extension) << QString::fromLatin1(Extension) << QString() << true;
     QTest::newRow("3gp") << "3gp" << "176x144" << true;
     QTest::newRow("mp3: nothing depends on the source") << "mp3" << QString() << false;
-    QTest::newRow("other extension: copies the sound") << "webm" << QString() << false;
+    QTest::newRow("webm") << "webm" << QString() << true;
+    QTest::newRow("gif: its rate depends on the source's") << "gif" << QString() << true;
+    QTest::newRow("other extension: copies the sound") << "ogv" << QString() << false;
 }
 
 void TestConverterFront::SourceReadOnlyWhereItMatters()
@@ -1076,6 +1115,66 @@ void TestConverterFront::ArgumentsReachTheEngine()
                                   "-vf",     "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p",
                                   "-movflags", "+faststart", "-map_metadata", "0", Output};
     QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
+}
+
+void TestConverterFront::Vp9WhereTheEngineHasNoAv1_data()
+{
+    QTest::addColumn<QByteArray>("Encoders"); // the engine's, as it lists them
+    QTest::addColumn<QStringList>("Expected"); // the video words the engine is given
+
+    const QByteArray Listing = "Encoders:\n V..... = Video\n ------\n V....D libx264 H.264\n A..... libopus Opus\n";
+    QTest::newRow("AV1 and VP9: AV1") << Listing + " V..... libsvtav1 SVT-AV1\n V....D libvpx-vp9 VP9\n"
+                                      << QStringList{"-crf", "29", "-vcodec", "libsvtav1", "-preset", "8"};
+    QTest::newRow("VP9 alone: VP9 at constant quality")
+        << Listing + " V....D libvpx-vp9 VP9\n"
+        << QStringList{"-crf", "29", "-vcodec", "libvpx-vp9", "-b:v", "0", "-deadline", "good", "-cpu-used", "4",
+                       "-row-mt", "1"};
+    // The engine itself then says what it lacks.
+    QTest::newRow("no listing: the line as it is") << QByteArray()
+                                                   << QStringList{"-crf", "29", "-vcodec", "libsvtav1", "-preset", "8"};
+}
+
+void TestConverterFront::Vp9WhereTheEngineHasNoAv1()
+{
+    QFETCH(QByteArray, Encoders);
+    QFETCH(QStringList, Expected);
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const QString Cache = Work.filePath(QStringLiteral("cache"));
+    QVERIFY(QDir().mkpath(Cache + QStringLiteral("/Ombrix/Rendolia")));
+    const QString Listing = Work.filePath(QStringLiteral("listing"));
+    const QString Asked = Work.filePath(QStringLiteral("asked"));
+    const QString Record = Work.filePath(QStringLiteral("arguments"));
+    {
+        QFile File(Listing);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write(Encoders);
+    }
+    const QString Engine = test::WriteScript(
+        Work, QStringLiteral("engine"),
+        "case \"$*\" in *-encoders*) echo >> '" + Asked.toUtf8() + "'; cat '" + Listing.toUtf8()
+            + "'; exit 0;; esac\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + Record.toUtf8() + "'");
+
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
+    Environment.insert(QStringLiteral("XDG_CACHE_HOME"), Cache);
+    const QStringList Line = {"-i", "/v/a.avi", "-crf", "29", "-vcodec", "libsvtav1", "-preset", "8", "-an",
+                              "-vf", "null", "/v/o.webm"};
+    // Twice: the second run takes the listing the first one kept.
+    for (int Run = 0; Run < 2; ++Run) {
+        QProcess Process;
+        Process.setProcessEnvironment(Environment);
+        Process.start(Front, Line);
+        QVERIFY(Process.waitForFinished(30000));
+        QCOMPARE(Process.exitCode(), 0);
+        QFile File(Record);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        const QStringList Given = QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(Given.mid(3, Expected.size()), Expected);
+    }
+    QFile File(Asked);
+    QVERIFY(File.open(QIODevice::ReadOnly));
+    QCOMPARE(File.readAll().size(), Encoders.isEmpty() ? 2 : 1);
 }
 
 void TestConverterFront::EndsWithTheEngine_data()

@@ -27,7 +27,7 @@ void TestFormatTable::StoredChoiceKeepsItsMeaning_data()
     QTest::addColumn<QString>("Caption");
 
     // Settings files hold these numbers: a row moved would give users another format.
-    const QStringList Captions = {"MP4", "FLV", "MKV", "MPG", "AVI", "MOV", "WMV", "3GP", "MP3"};
+    const QStringList Captions = {"MP4", "FLV", "MKV", "MPG", "AVI", "MOV", "WMV", "3GP", "MP3", "WebM", "GIF"};
     for (int Index = 0; Index < Captions.size(); ++Index)
         QTest::addRow("%d", Index) << Index << Captions[Index];
     QTest::newRow("none chosen") << -1 << "";
@@ -89,15 +89,16 @@ void TestFormatTable::DialogFilters_data()
     QTest::addColumn<QString>("Filter");
     QTest::addColumn<QString>("Expected");
 
-    // As the dialogs have always offered them.
+    // As the dialogs have always offered them, with WebM among the videos and GIF as an output of its own.
     QTest::newRow("source") << SourceDialogFilter()
-                            << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;"
-                               "*.wmv;*.3gp|Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|"
-                               "QuickTime|*.mov|Windows Media|*.wmv|All files (*.*)|*.*";
+                            << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp, webm)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;"
+                               "*.mov;*.wmv;*.3gp;*.webm|Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|"
+                               "AVI|*.avi|QuickTime|*.mov|Windows Media|*.wmv|WebM|*.webm|All files (*.*)|*.*";
     QTest::newRow("output") << OutputDialogFilter()
-                            << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;*.mov;"
-                               "*.wmv;*.3gp|Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|AVI|*.avi|"
-                               "QuickTime|*.mov|Windows Media|*.wmv|3GP|*.3gp|MP3|*.mp3|All files (*.*)|*.*";
+                            << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp, webm)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;"
+                               "*.mov;*.wmv;*.3gp;*.webm|Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|"
+                               "AVI|*.avi|QuickTime|*.mov|Windows Media|*.wmv|3GP|*.3gp|MP3|*.mp3|WebM|*.webm|GIF|*.gif|"
+                               "All files (*.*)|*.*";
 }
 
 void TestFormatTable::DialogFilters()
@@ -125,7 +126,7 @@ void TestFormatTable::FilterIndexNamesTheFormat()
 void TestFormatTable::CaptionList()
 {
     // As the command line's help has always named them.
-    QCOMPARE(FormatCaptionList(QStringLiteral("or")), QStringLiteral("MP4, FLV, MKV, MPG, AVI, MOV, WMV, 3GP or MP3"));
+    QCOMPARE(FormatCaptionList(QStringLiteral("or")), QStringLiteral("MP4, FLV, MKV, MPG, AVI, MOV, WMV, 3GP, MP3, WebM or GIF"));
 }
 
 QTEST_GUILESS_MAIN(TestFormatTable)

@@ -1,5 +1,5 @@
 // Sources as users have them, each converted into the formats it concerns
-// (most into all nine) through the converter front with the program's own
+// (most into every format) through the converter front with the program's own
 // words at quality 8, and each output read back with the engine's own tools.
 #include "CommandLine.h"
 #include "EngineLookup.h"
@@ -33,7 +33,7 @@ struct TSource {
     QStringList Make;        // the engine's words that make it, up to the file name
     QSize Shown;             // as players show it; empty: no picture
     int Channels;            // 0: no sound
-    QStringList Into = {};   // the formats it concerns; empty: all nine
+    QStringList Into = {};   // the formats it concerns; empty: every format
     QSize Chosen = {};       // the size chosen in the program; empty: the source's own
     bool FlashAndBeep = false; // a white frame and a beep at the same moment
     bool Tagged = false;       // a title, an author, a creation date and chapters (tests/data/tagged.ffmeta)
@@ -44,7 +44,7 @@ struct TFormat {
     const char *Extension;
     const char *VideoCodec; // nullptr: the format holds no picture
     bool EvenSides;         // the video encoder takes even sides only
-    const char *AudioCodec;
+    const char *AudioCodec; // nullptr: the format holds no sound
     int MaxChannels;        // the encoder's limit, or the line's own channel count
     bool IndexAtFront = false; // the index before the media data, for playing while the file arrives
     // What of the source's own the format holds, as the engine's probe reads it back:
@@ -64,7 +64,13 @@ const TFormat Formats[] = {
     // 3GP writes the title and author as 3GPP boxes, which the probe does not read.
     {"3gp", "h263", true, "aac", 1, true, "date chapters"},
     {"mp3", nullptr, false, "mp3", 2, false, "tags date chapters"},
+    {"webm", "av1", true, "opus", 8, false, "tags date chapters"},
+    {"gif", "gif", false, nullptr, 0},
 };
+
+// What sites take as an animated picture: at most 480 wide, at most 12.5 frames a second.
+const int AnimatedWidth = 480;
+const double AnimatedRate = 12.5;
 
 // The program's fixed size for 3GP, whatever the source: H.263 has no upright sizes.
 const QSize ThreeGpSize(176, 144);
@@ -94,7 +100,7 @@ const QStringList QuickH264 = {"-c:v", "libx264", "-preset", "ultrafast"};
 const QStringList QuickVp9 = {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"};
 const QStringList QuickHevc10 = {"-pix_fmt", "yuv420p10le", "-c:v", "libx265", "-preset", "ultrafast",
                                  "-x265-params", "log-level=error"};
-const QStringList VideoFormats = {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv", "3gp"};
+const QStringList VideoFormats = {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv", "3gp", "webm", "gif"};
 
 // High dynamic range as phones record it: 10-bit HEVC tagged BT.2020 with PQ or HLG.
 QStringList PhoneHdr(const char *Transfer)
@@ -622,8 +628,9 @@ void TestFrontSources::Conversion_data()
         for (int F : FFormats) {
             if (!List[S].Into.isEmpty() && !List[S].Into.contains(QString::fromLatin1(Formats[F].Extension)))
                 continue;
-            // Nothing to write: a soundless source has no sound track to give.
-            const bool Converts = !(List[S].Channels == 0 && !Formats[F].VideoCodec);
+            // Nothing to write: the source has nothing that the format holds.
+            const bool Converts = (List[S].Channels > 0 && Formats[F].AudioCodec)
+                                  || (List[S].Shown.isValid() && Formats[F].VideoCodec);
             QTest::addRow("%s -> %s", List[S].Name, Formats[F].Extension) << S << F << Converts;
         }
 }
@@ -645,6 +652,7 @@ void TestFrontSources::Conversion()
     const QString Extension = QString::fromLatin1(Format.Extension);
     const bool ThreeGp = Extension == u"3gp";
     const bool Mpg = Extension == u"mpg";
+    const bool Gif = Extension == u"gif";
     const QSize Chosen = ThreeGp ? ThreeGpSize : Source.Chosen;
     const QString Output = FDir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'>', u'_')
                                          + QStringLiteral(" converted.") + Extension);
@@ -684,7 +692,7 @@ void TestFrontSources::Conversion()
             Kinds << Stream.Kind;
     Kinds.sort();
     QStringList Expected;
-    if (Source.Channels > 0)
+    if (Source.Channels > 0 && Format.AudioCodec)
         Expected << QStringLiteral("audio");
     if (Source.Shown.isValid() && Format.VideoCodec)
         Expected << QStringLiteral("video");
@@ -709,6 +717,11 @@ void TestFrontSources::Conversion()
                 QVERIFY2(Stream.Shown.width() <= 4095 && Stream.Shown.height() <= 4095,
                          qPrintable(QStringLiteral("%1x%2").arg(Stream.Shown.width()).arg(Stream.Shown.height())));
                 QVERIFY(std::abs(Shape(Stream.Shown) / Shape(Original) - 1) < 0.01);
+            } else if (Gif) {
+                // Narrowed to what sites take, never widened, the shape kept.
+                QCOMPARE(Stream.Shown.width(), std::min(Original.width(), AnimatedWidth));
+                QVERIFY2(std::abs(Shape(Stream.Shown) / Shape(Original) - 1) < 0.01,
+                         qPrintable(QStringLiteral("%1x%2").arg(Stream.Shown.width()).arg(Stream.Shown.height())));
             } else {
                 QSize Shown = Original;
                 if (Format.EvenSides)
@@ -730,8 +743,14 @@ void TestFrontSources::Conversion()
                 else if (Rate < 24)
                     QVERIFY2(IsWhole(Stream.FrameRate / Rate), qPrintable(QString::number(Stream.FrameRate)));
             }
+            if (Gif) {
+                QVERIFY2(Stream.FrameRate <= AnimatedRate + 1e-3, qPrintable(QString::number(Stream.FrameRate)));
+                QVERIFY2(Stream.FrameRate >= std::min(Made.Video->FrameRate, AnimatedRate) - 1e-3,
+                         qPrintable(QString::number(Stream.FrameRate)));
+            }
             const QStringList Interlaced = {"tt", "bb", "tb", "bt"};
-            if (Interlaced.contains(Made.Video->FieldOrder)) {
+            // A GIF's dither reads as woven lines to the field detector.
+            if (Interlaced.contains(Made.Video->FieldOrder) && !Gif) {
                 const auto [Woven, Progressive] = WovenAndProgressive(Output);
                 QVERIFY2(Progressive > 4 * Woven, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
             }
@@ -749,6 +768,8 @@ void TestFrontSources::Conversion()
             const QList<int> Mpeg1Rates = {32000, 44100, 48000};
             if (ThreeGp) {
                 QCOMPARE(Stream.SampleRate, 8000); // the program's own
+            } else if (Stream.Codec == u"opus") {
+                QCOMPARE(Stream.SampleRate, 48000); // Opus's own, whatever it was given
             } else if (Mpg) {
                 QVERIFY2(Mpeg1Rates.contains(Stream.SampleRate), qPrintable(QString::number(Stream.SampleRate)));
                 if (Mpeg1Rates.contains(Rate))
@@ -774,6 +795,17 @@ void TestFrontSources::Conversion()
         if (Keeps.contains(u"chapters"))
             QCOMPARE(Tags.value(QStringLiteral("chapters")), QStringLiteral("2"));
     }
+
+    // Plays again and again, as animated pictures on the web do.
+    if (Gif) {
+        QFile File(Output);
+        QVERIFY(File.open(QIODevice::ReadOnly));
+        QVERIFY2(File.readAll().contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15)),
+                 "the picture does not loop forever");
+    }
+    // Every picture and sound decodes without an error.
+    const QString Errors = DecodeLog({"-v", "error", "-i", Output, "-f", "null", "-"});
+    QVERIFY2(Errors.trimmed().isEmpty(), qPrintable(Errors.left(600)));
 
     if (Format.IndexAtFront) {
         const QStringList Boxes = TopLevelBoxes(Output);

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace rendolia;
@@ -26,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void InitialState();
+    void FormatsWithoutEncodersAreGreyed();
     void TextsComeFromTheLanguageFile();
     void MissingKeysGiveEmptyTexts();
     void LongTextsKeepTheWindowsSize();
@@ -76,6 +78,30 @@ void TestMainForm::init()
     FForm = MakeForm(*FFolder, FDesktop);
 }
 
+void TestMainForm::FormatsWithoutEncodersAreGreyed()
+{
+    // An engine built without AV1, VP9 and GIF encoders, asked once the window is painted.
+    FFolder->SetConverter("case \"$*\" in *-encoders*) printf ' V..... = Video\\n ------\\n V....D libx264 H.264\\n"
+                          " A..... aac AAC\\n A..... libopus Opus\\n';; esac; exit 0");
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    QComboBox *Box = Find<QComboBox>(*FForm, "OutFormatComboBox");
+    auto *Model = qobject_cast<QStandardItemModel *>(Box->model());
+    QVERIFY(Model);
+    const auto Entry = [Box, Model](const char *Extension) {
+        return Model->item(Box->findData(QString::fromLatin1(Extension)));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return !Entry("webm")->isEnabled(); }, 20000), "WebM was not greyed");
+    QVERIFY(!Entry("gif")->isEnabled());
+    QCOMPARE(Entry("webm")->toolTip(), QStringLiteral("This ffmpeg has no WebM encoder (libsvtav1 or libvpx-vp9)"));
+    QCOMPARE(Entry("gif")->toolTip(), QStringLiteral("This ffmpeg has no GIF encoder (gif)"));
+    for (const char *Extension : {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv", "3gp", "mp3"}) {
+        QVERIFY2(Entry(Extension)->isEnabled(), Extension);
+        QVERIFY(Entry(Extension)->toolTip().isEmpty());
+    }
+}
+
 void TestMainForm::cleanup()
 {
     FForm.reset();
@@ -92,7 +118,7 @@ void TestMainForm::ChooseFormat(int Index)
 void TestMainForm::InitialState()
 {
     TMainForm &F = *FForm;
-    QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->count(), 9);
+    QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->count(), 11);
     QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->currentText(), QStringLiteral("MP4"));
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->count(), 9);
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentIndex(), 0);
@@ -307,13 +333,14 @@ void TestMainForm::DialogFilters_data()
     QTest::addColumn<QString>("Filter");
     QTest::addColumn<QString>("Expected");
     QTest::newRow("source dialog") << TMainForm::SourceDialogFilter
-                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp *.webm);;Mpeg4 (*.mp4);;"
                                       "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
-                                      "QuickTime (*.mov);;Windows Media (*.wmv);;All files (*)";
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;WebM (*.webm);;All files (*)";
     QTest::newRow("output dialog") << TMainForm::OutputDialogFilter
-                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp);;Mpeg4 (*.mp4);;"
+                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp *.webm);;Mpeg4 (*.mp4);;"
                                       "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
-                                      "QuickTime (*.mov);;Windows Media (*.wmv);;3GP (*.3gp);;MP3 (*.mp3);;All files (*)";
+                                      "QuickTime (*.mov);;Windows Media (*.wmv);;3GP (*.3gp);;MP3 (*.mp3);;"
+                                      "WebM (*.webm);;GIF (*.gif);;All files (*)";
     QTest::newRow("brackets inside a name stay") << "Clips (old) of mine|*.avi" << "Clips (old) of mine (*.avi)";
 }
 

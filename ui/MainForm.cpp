@@ -198,6 +198,7 @@ void TMainForm::paintEvent(QPaintEvent *Event)
             UseApplicationIcon();
             Guarded([this] { BuildLanguageMenu(); });
             Guarded([this] { StoreStartValues(false); });
+            Guarded([this] { AskEngineEncoders(); });
         });
     }
 }

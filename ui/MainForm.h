@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 #include <QPointer>
 
 #include <functional>
@@ -106,6 +107,9 @@ private:
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;
     void EnableOutputControls(bool Enable);
+    // The formats whose encoders the engine lacks are greyed, with the reason as their hint.
+    void AskEngineEncoders();
+    void OfferFormats();
     // The size box while a format of one frame size (3GP) holds it: what it showed before, given back after.
     struct THeldSize {
         int Index = 0;
@@ -281,6 +285,7 @@ private:
     // What the start stores once the window is on the screen: each write waits on the disk.
     QString FStartCount;                  // the count of starts, or empty text for none
     std::optional<QString> FRestoredSize; // the size shown where the stored one differs
+    std::optional<QSet<QString>> FEngineEncoders; // the engine's encoders, once it has listed them
     QPointer<TConversionSession> FSession; // the press of Convert in progress, a child of the window
     int FBar = 0;                          // where the session left the progress bar
     TConversionQueue FQueue;               // the files of the list

@@ -4,6 +4,7 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "EncoderQuery.h"
 #include "FormatTable.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
@@ -12,6 +13,7 @@
 #include "extFunc.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +31,33 @@ void TMainForm::SelectFormat(const TOutputFormat *Format)
 {
     OutFormatComboBox->setCurrentIndex(Format ? OutFormatComboBox->findData(QString::fromLatin1(Format->Extension))
                                               : -1);
+}
+
+void TMainForm::AskEngineEncoders()
+{
+    auto *Query = new TEncoderQuery(this);
+    connect(Query, &TEncoderQuery::Known, this, [this](const QSet<QString> &Encoders) {
+        FEngineEncoders = Encoders;
+        Guarded([this] { OfferFormats(); });
+    });
+    Query->Ask(FFolder.Converter());
+}
+
+void TMainForm::OfferFormats()
+{
+    auto *Model = qobject_cast<QStandardItemModel *>(OutFormatComboBox->model());
+    if (!FEngineEncoders || !Model)
+        return;
+    for (int Index = 0; Index < OutFormatComboBox->count(); ++Index) {
+        const TOutputFormat *Format = FormatOfExtension(OutFormatComboBox->itemData(Index).toString().toStdString());
+        const QStringList Missing = Format ? MissingEncoders(*Format, *FEngineEncoders) : QStringList();
+        QStandardItem *Item = Model->item(Index);
+        Item->setEnabled(Missing.isEmpty());
+        const QString Names = Missing.join(u' ' + Message(MsgEncoderOr) + u' ');
+        Item->setToolTip(Missing.isEmpty() ? QString()
+                                           : FillTemplate(Message(MsgNoEncoder), QString::fromUtf8(Format->Caption),
+                                                          Names));
+    }
 }
 
 QString TMainForm::SelectedExtension() const

@@ -179,6 +179,7 @@ void TMainForm::ApplyLanguage()
     if (LimitTyped)
         SizeLimitComboBox->setEditText(LimitText);
     UpdateSizeLimitChoice(OutFormatComboBox->isEnabled());
+    OfferFormats();
     ApplyListTexts();
     // Screen readers name the status line and the bar; the line's text is its description.
     InfoLabel->setAccessibleName(Message(MsgStatusName));
