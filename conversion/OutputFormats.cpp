@@ -4,8 +4,13 @@ namespace rendolia {
 
 namespace {
 
+QString OrEnglish(const QString &Text, const char *English)
+{
+    return Text.isEmpty() ? QString::fromUtf8(English) : Text;
+}
+
 // The video formats together, in one entry that comes first.
-QString VideoFilterEntry()
+QString VideoFilterEntry(const TFilterNames &Names)
 {
     QStringList Extensions;
     QStringList Patterns;
@@ -14,16 +19,20 @@ QString VideoFilterEntry()
             Extensions << QString::fromLatin1(Format.Extension);
             Patterns << QStringLiteral("*.") + QString::fromLatin1(Format.Extension);
         }
-    return QStringLiteral("Video (") + Extensions.join(QStringLiteral(", ")) + QStringLiteral(")|") + Patterns.join(u';');
+    return OrEnglish(Names.Video, "Video") + QStringLiteral(" (") + Extensions.join(QStringLiteral(", "))
+           + QStringLiteral(")|") + Patterns.join(u';');
 }
 
-QString FormatFilterEntry(const TOutputFormat &Format)
+QString FormatFilterEntry(const TOutputFormat &Format, const TFilterNames &Names)
 {
-    return QString::fromUtf8(Format.FilterName) + QStringLiteral("|*.") + QString::fromLatin1(Format.Extension);
+    return OrEnglish(Names.NameOf ? Names.NameOf(Format) : QString(), Format.FilterName) + QStringLiteral("|*.")
+           + QString::fromLatin1(Format.Extension);
 }
 
-// A literal, not a QString: the window's filters are made before main.
-const char *const EveryFileEntry = "All files (*.*)|*.*";
+QString EveryFileEntry(const TFilterNames &Names)
+{
+    return OrEnglish(Names.AllFiles, "All files (*.*)") + QStringLiteral("|*.*");
+}
 
 } // namespace
 
@@ -50,21 +59,21 @@ QString FormatCaptionList(const QString &Or)
     return Captions.join(QStringLiteral(", ")) + u' ' + Or + u' ' + Last;
 }
 
-QString SourceDialogFilter()
+QString SourceDialogFilter(const TFilterNames &Names)
 {
-    QStringList Entries{VideoFilterEntry()};
+    QStringList Entries{VideoFilterEntry(Names)};
     for (const TOutputFormat &Format : OutputFormats)
         if (Format.SourceEntry)
-            Entries << FormatFilterEntry(Format);
-    return (Entries << QString::fromLatin1(EveryFileEntry)).join(u'|');
+            Entries << FormatFilterEntry(Format, Names);
+    return (Entries << EveryFileEntry(Names)).join(u'|');
 }
 
-QString OutputDialogFilter()
+QString OutputDialogFilter(const TFilterNames &Names)
 {
-    QStringList Entries{VideoFilterEntry()};
+    QStringList Entries{VideoFilterEntry(Names)};
     for (const TOutputFormat &Format : OutputFormats)
-        Entries << FormatFilterEntry(Format);
-    return (Entries << QString::fromLatin1(EveryFileEntry)).join(u'|');
+        Entries << FormatFilterEntry(Format, Names);
+    return (Entries << EveryFileEntry(Names)).join(u'|');
 }
 
 int OutputDialogFilterIndex(const TOutputFormat *Format)

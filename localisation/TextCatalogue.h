@@ -41,7 +41,7 @@ enum TMessageKey : int {
     MsgFileWaiting = 13071,
     MsgFileConverting = 13072, // %1: the percentage, or nothing
     MsgFileConverted = 13073,
-    MsgFileFailed = 13074, // %1: the reason, or nothing
+    MsgFileFailed = 13074,
     MsgFileSkipped = 13075,
     MsgFilesRefused = 13076, // %1: the files' names
     MsgEachBesideItsSource = 13077,
@@ -54,6 +54,30 @@ enum TMessageKey : int {
     MsgLargerThanSource = 13140,  // %1: how many times the source's size, e.g. "3.2"
     MsgLargerCount = 13141,       // %1: how many new files are larger than their source
     MsgWholeHoursLeft = 13150,    // %1: hours, when no minutes are left over
+    MsgAboutTitle = 13151,        // the About window
+    MsgAboutOk = 13152,
+    MsgAboutVersion = 13153,      // %1: the version
+    MsgAboutRights = 13154,       // %1: the copyright years
+    MsgAboutDevelopers = 13155,   // the credits, line by line
+    MsgAboutDeveloper1 = 13156,
+    MsgAboutDeveloper2 = 13157,
+    MsgAboutThanks = 13158,
+    MsgAboutThanks1 = 13159,
+    MsgAboutThanks2 = 13160,
+    MsgAboutLicence = 13161,
+    MsgFailedBecause = 13162,     // %1: the engine's reason for a failed file
+    MsgFileLine = 13163,          // a list row: %1 the file's name, %2 its state
+    MsgFilterVideo = 13164,       // the file dialogs: the video formats' entry
+    MsgFilterAllFiles = 13165,
+    MsgFilterMp4 = 13166,         // each format's entry, in the order formats are stored
+    MsgFilterFlv = 13167,
+    MsgFilterMkv = 13168,
+    MsgFilterMpg = 13169,
+    MsgFilterAvi = 13170,
+    MsgFilterMov = 13171,
+    MsgFilterWmv = 13172,
+    MsgFilter3gp = 13173,
+    MsgFilterMp3 = 13174,
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
     MsgNoSizeLimit = 12131,        // the size limit box's first entry
@@ -79,7 +103,12 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgQuitDuringRun,  MsgCheckingUpdates, MsgOutputExistsOffer, MsgSaveAs,     MsgStatusName,
     MsgProgressName,   MsgLargerThanSource, MsgLargerCount, MsgNoSizeLimit, MsgSizeLimitHint,
     MsgSizeLimitNotForFormat, MsgBadSizeLimit, MsgSizeShortfall, MsgLengthHours, MsgLengthMinutes,
-    MsgLengthSeconds,  MsgFrameMadeSmaller, MsgWholeHoursLeft});
+    MsgLengthSeconds,  MsgFrameMadeSmaller, MsgWholeHoursLeft,
+    MsgAboutTitle,     MsgAboutOk,        MsgAboutVersion,  MsgAboutRights,    MsgAboutDevelopers,
+    MsgAboutDeveloper1, MsgAboutDeveloper2, MsgAboutThanks, MsgAboutThanks1,   MsgAboutThanks2,
+    MsgAboutLicence,   MsgFailedBecause,  MsgFileLine,      MsgFilterVideo,    MsgFilterAllFiles,
+    MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
+    MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

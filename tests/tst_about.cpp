@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,6 +28,8 @@ private slots:
     void LinksTakeTheKeyboard();
     void AboutCommandShowsItModallyAndFreesIt();
     void AboutCommandLinksTheWindowsAddresses();
+    void AboutCommandSpeaksTheWindowsLanguage_data();
+    void AboutCommandSpeaksTheWindowsLanguage();
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
@@ -219,6 +223,36 @@ void TestAbout::AboutCommandLinksTheWindowsAddresses()
     });
     QCOMPARE(Shown, Home + QStringLiteral("/ru/"));
     QCOMPARE(FDesktop->Opened.value(1), Home + QStringLiteral("/ru/"));
+}
+
+void TestAbout::AboutCommandSpeaksTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("Language");
+    for (const char *Language : {"German", "French", "Spanish", "Russian", "Ukrainian"})
+        QTest::newRow(Language) << QString::fromLatin1(Language);
+}
+
+// Only the names, the addresses and the product's words stay as they are.
+void TestAbout::AboutCommandSpeaksTheWindowsLanguage()
+{
+    QFETCH(QString, Language);
+    FAbout.reset(); // owned by the window it was made for
+    FForm.reset();
+    FFolder = std::make_unique<TFolderSandbox>(QStringList{QStringLiteral("English"), Language});
+    FForm = MakeForm(*FFolder, FDesktop);
+    LanguageItem(Find<QMenu>(*FForm, "LanguageMenuItem"), Language)->trigger();
+    QStringList Shown;
+    WithAboutWindow(*FForm, [&Shown](QDialog &About) {
+        Shown << About.windowTitle() << Find<QPushButton>(About, "OkBitBtn")->text()
+              << Find<QLabel>(About, "VerLabel")->text() << Find<QLabel>(About, "CopyrightLabel")->text()
+              << Find<QPlainTextEdit>(About, "AuthorsMemo")->toPlainText().split(u'\n');
+    });
+    QCOMPARE(Shown.size(), 13);
+    QVERIFY(Shown[2].contains(QStringLiteral("0.1.1.11")));
+    static const QRegularExpression English(
+        QStringLiteral("\\b(About|Ok|ver|Developers|thanks|translation|support|software|libraries|rights)\\b"));
+    for (const QString &Text : Shown)
+        QVERIFY2(!English.match(Text).hasMatch(), qPrintable(Text));
 }
 
 QTEST_MAIN(TestAbout)

@@ -1,6 +1,7 @@
 // Several files in one go, from the window: each way in, the list, its run
 // and its summary, with real files and a stand-in converter.
 #include "DropFileEdit.h"
+#include "FileList.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -149,6 +150,11 @@ void TestFileList::ConvertTheList()
 
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("1 converted, 2 skipped, 1 failed"));
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("error.wav")}); // one cue for the list
+    // A failure in the program's words; the engine's own line only in the tool tip, after them.
+    const auto *List = FForm->findChild<TFileList *>();
+    const QModelIndex Failed = Find<QListView>(*FForm, "FileListView")->model()->index(1, 0);
+    QCOMPARE(List->RowText(Failed), QStringLiteral("fail.avi — failed"));
+    QCOMPARE(List->RowToolTip(Failed), Paths[1] + QStringLiteral("\nFailed: Invalid data found"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mkv"))), QByteArray("video"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("c.mkv"))), QByteArray("the user's own"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("d.mkv"))), QByteArray("source"));

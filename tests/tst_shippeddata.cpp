@@ -3,6 +3,7 @@
 // each language, and the sound cues must be short plain wave files.
 #include "AboutForm.h"
 #include "CountTexts.h"
+#include "DropFileEdit.h"
 #include "HelpForm.h"
 #include "Language.h"
 #include "OutputFormats.h"
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QTranslator>
 #include <QPushButton>
 #include <QtTest>
@@ -74,6 +76,8 @@ private slots:
     void DesktopEntryTakesEverySourceFormat();
     void CountsReadRightForEveryNumber_data();
     void CountsReadRightForEveryNumber();
+    void FileDialogsSpeakTheWindowsLanguage_data();
+    void FileDialogsSpeakTheWindowsLanguage();
 };
 
 void TestShippedData::TheLanguagesShipped()
@@ -386,6 +390,41 @@ void TestShippedData::CountsReadRightForEveryNumber()
     QTEST(TimeLeftText(Messages, 0, N, 0), "Minutes");
     QTEST(TimeLeftText(Messages, N, 0, 0), "WholeHours");
     QTEST(TimeLeftText(Messages, N, 5, 0), "Hours");
+}
+
+void TestShippedData::FileDialogsSpeakTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("Name");
+    for (const QString &Language : ShippedLanguages())
+        if (Language != u"English")
+            QTest::newRow(Language.toUtf8().constData()) << Language;
+}
+
+// The entries' names follow the window; their patterns stay those of the English filter.
+void TestShippedData::FileDialogsSpeakTheWindowsLanguage()
+{
+    QFETCH(QString, Name);
+    test::TSettingsSandbox Settings;
+    test::TFolderSandbox Folder(ShippedLanguages());
+    auto Desktop = std::make_shared<test::TRecordingDesktop>();
+    auto Form = test::MakeForm(Folder, Desktop);
+    test::LanguageItem(test::Find<QMenu>(*Form, "LanguageMenuItem"), Name)->trigger();
+    const QString Source = Folder.File(QStringLiteral("clip.avi"));
+    QFile File(Source);
+    QVERIFY(File.open(QIODevice::WriteOnly));
+    File.close();
+    emit test::Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")->OnDropFiles({Source});
+    test::Find<QToolButton>(*Form, "OpenOutSpeedButton")->click();
+    QCOMPARE(Desktop->OutputDialogs.size(), 1);
+    const QStringList Shown = Desktop->OutputDialogs.first().Filter.split(u'|');
+    const QStringList English = TMainForm::OutputDialogFilter.split(u'|');
+    QCOMPARE(Shown.size(), English.size());
+    QVERIFY2(Shown[0].startsWith(Form->Message(MsgFilterVideo) + QStringLiteral(" (")), qPrintable(Shown[0]));
+    static const QRegularExpression EnglishWord(QStringLiteral("\\b(All|files|Mpeg4)\\b"));
+    for (qsizetype I = 0; I < Shown.size(); I += 2) {
+        QVERIFY2(!EnglishWord.match(Shown[I]).hasMatch(), qPrintable(Shown[I]));
+        QCOMPARE(Shown[I + 1], English[I + 1]);
+    }
 }
 
 QTEST_MAIN(TestShippedData)

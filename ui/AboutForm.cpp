@@ -12,8 +12,28 @@
 
 namespace rendolia {
 
-const QString TAboutForm::RightsNotice =
-    QStringLiteral("Copyright \u00A9 %1 Ombrix. All rights reserved.").arg(QLatin1String(CopyrightYears));
+namespace {
+
+const QString EnglishRights = QStringLiteral("Copyright \u00A9 %1 Ombrix. All rights reserved.");
+
+const QStringList EnglishCredits = {QStringLiteral("Developers:"),
+                                    QStringLiteral("Arvid Lennartsson - project development, programming;"),
+                                    QStringLiteral("Mirela Dobreva - graphic design, project management."),
+                                    QString(),
+                                    QStringLiteral("Our thanks to:"),
+                                    QStringLiteral("Tomasz Wierzbicki - translation into English;"),
+                                    QStringLiteral("Ilse Vermeulen - support for translation languages;"),
+                                    QString(),
+                                    QStringLiteral("This software uses libraries from the FFmpeg project under the LGPLv2.1")};
+
+QString OrEnglish(const QString &Text, const QString &English)
+{
+    return Text.isEmpty() ? English : Text;
+}
+
+} // namespace
+
+const QString TAboutForm::RightsNotice = EnglishRights.arg(QLatin1String(CopyrightYears));
 
 namespace {
 
@@ -50,13 +70,13 @@ QLabel *MakeLink(QWidget *Parent, int Top)
 
 } // namespace
 
-TAboutForm::TAboutForm(QWidget *Owner, TAboutLinks Links)
+TAboutForm::TAboutForm(QWidget *Owner, TAboutLinks Links, TAboutTexts Texts)
     : QDialog(Owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      FLinks(std::move(Links))
+      FLinks(std::move(Links)), FTexts(std::move(Texts))
 {
     setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(QStringLiteral("About..."));
+    setWindowTitle(OrEnglish(FTexts.Title, QStringLiteral("About...")));
     setFont(Arial(13));
     setFixedSize(360, 302);
     CreateControls();
@@ -89,7 +109,7 @@ void TAboutForm::CreateControls()
 
     CopyrightLabel = MakeLabel(this, 8, 244);
 
-    OkBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Ok"), this);
+    OkBitBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), OrEnglish(FTexts.Ok, QStringLiteral("Ok")), this);
     OkBitBtn->setFont(Arial(11));
     OkBitBtn->setGeometry(120, 264, 120, 30);
     OkBitBtn->setDefault(true);
@@ -122,25 +142,17 @@ void TAboutForm::FormCreate()
     EmailLabel->setGeometry(351 - EmailLabel->width(), 97, EmailLabel->width(), 14);
     TitleLabel->setText(QString::fromUtf8(ApplicationTitle));
     TitleLabel->adjustSize();
-    VerLabel->setText(QStringLiteral("ver. ") + QString::fromUtf8(ProgramVersion));
+    VerLabel->setText(OrEnglish(FTexts.Version, QStringLiteral("ver. %1")).arg(QString::fromUtf8(ProgramVersion)));
     VerLabel->adjustSize();
-    CopyrightLabel->setText(RightsNotice);
+    CopyrightLabel->setText(OrEnglish(FTexts.Rights, EnglishRights).arg(QLatin1String(CopyrightYears)));
     CopyrightLabel->adjustSize();
 
     const int MemoTop = HomePageLabel->y() + HomePageLabel->height() + 8;
     AuthorsMemo->setGeometry(AuthorsMemo->x(), MemoTop, AuthorsMemo->width(), CopyrightLabel->y() - MemoTop - 8);
 
     AuthorsMemo->clear();
-    for (const char *Line : {"Developers:",
-                             "Arvid Lennartsson - project development, programming;",
-                             "Mirela Dobreva - graphic design, project management.",
-                             "",
-                             "Our thanks to:",
-                             "Tomasz Wierzbicki - translation into English;",
-                             "Ilse Vermeulen - support for translation languages;",
-                             "",
-                             "This software uses libraries from the FFmpeg project under the LGPLv2.1"})
-        AuthorsMemo->appendPlainText(QString::fromUtf8(Line));
+    for (qsizetype I = 0; I < EnglishCredits.size(); ++I)
+        AuthorsMemo->appendPlainText(OrEnglish(FTexts.Credits.value(I), EnglishCredits[I]));
     AuthorsMemo->moveCursor(QTextCursor::Start);
 }
 

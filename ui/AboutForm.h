@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,12 +20,21 @@ struct TAboutLinks {
     std::function<void()> WriteEmail;
 };
 
+// The window's words in the window's language: "%1" in Version is the version, in Rights
+// the years. A text left empty stays English.
+struct TAboutTexts {
+    QString Title;
+    QString Ok;
+    QString Version;
+    QString Rights;
+    QStringList Credits; // the memo's lines, blank lines between groups
+};
+
 // Help > About: the product, its version, the home page and support links, the credits.
-// Its texts are fixed English texts.
 class TAboutForm final : public QDialog {
     Q_OBJECT
 public:
-    TAboutForm(QWidget *Owner, TAboutLinks Links);
+    TAboutForm(QWidget *Owner, TAboutLinks Links, TAboutTexts Texts = {});
     TAboutForm(const TAboutForm &) = delete;
     TAboutForm &operator=(const TAboutForm &) = delete;
 
@@ -54,6 +64,7 @@ private:
     void OkBitBtnExit();
 
     TAboutLinks FLinks;
+    TAboutTexts FTexts;
 };
 
 } // namespace rendolia

@@ -7,47 +7,38 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace rendolia {
 
 namespace {
 
-// "name — state" in one line, a failure's reason in brackets; the full path as the tool tip.
+// Each row as the list tells it: "name — state", the full path and a failure's reason as the tool tip.
 class TFileDelegate final : public QStyledItemDelegate {
 public:
-    TFileDelegate(const TFileList::TTexts &Texts, QObject *Parent) : QStyledItemDelegate(Parent), FTexts(Texts) {}
+    TFileDelegate(const TFileList &List, QObject *Parent) : QStyledItemDelegate(Parent), FList(List) {}
+
+    bool helpEvent(QHelpEvent *Event, QAbstractItemView *View, const QStyleOptionViewItem &Option,
+                   const QModelIndex &Index) override
+    {
+        if (Event->type() != QEvent::ToolTip || !Index.isValid())
+            return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
+        QToolTip::showText(Event->globalPos(), FList.RowToolTip(Index), View);
+        return true;
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
     {
         QStyledItemDelegate::initStyleOption(Option, Index);
-        const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
-        const int Percent = Index.data(TConversionQueue::PercentRole).toInt();
-        QString Said;
-        switch (State) {
-        case TQueueState::Waiting: Said = FTexts.Waiting; break;
-        case TQueueState::Converting:
-            // A language may put the share in brackets ("wird konvertiert (%1)"): none yet, no brackets.
-            Said = FillTemplate(FTexts.Converting,
-                                Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString())
-                       .remove(QStringLiteral("()"))
-                       .trimmed();
-            break;
-        case TQueueState::Converted: Said = FTexts.Converted; break;
-        case TQueueState::Failed: {
-            const QString Reason = Index.data(TConversionQueue::ReasonRole).toString();
-            Said = FillTemplate(FTexts.Failed, Reason.isEmpty() ? QString() : u'(' + Reason + u')').trimmed();
-        }
-            break;
-        case TQueueState::Skipped: Said = FTexts.Skipped; break;
-        }
-        Option->text = Index.data().toString() + QStringLiteral(" — ") + Said;
+        Option->text = FList.RowText(Index);
     }
 
 private:
-    const TFileList::TTexts &FTexts;
+    const TFileList &FList;
 };
 
 } // namespace
@@ -57,7 +48,7 @@ TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent)
     FView = new QListView(this);
     FView->setObjectName(QStringLiteral("FileListView"));
     FView->setModel(&FQueue);
-    FView->setItemDelegate(new TFileDelegate(FTexts, FView));
+    FView->setItemDelegate(new TFileDelegate(*this, FView));
     FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FView->setUniformItemSizes(true); // a thousand files lay out at once
     FView->setTextElideMode(Qt::ElideMiddle);
@@ -91,6 +82,36 @@ TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent)
     connect(&FQueue, &QAbstractItemModel::rowsRemoved, this, &TFileList::UpdateButtons);
     connect(&FQueue, &QAbstractItemModel::modelReset, this, &TFileList::UpdateButtons);
     UpdateButtons();
+}
+
+QString TFileList::RowText(const QModelIndex &Index) const
+{
+    const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
+    const int Percent = Index.data(TConversionQueue::PercentRole).toInt();
+    QString Said;
+    switch (State) {
+    case TQueueState::Waiting: Said = FTexts.Waiting; break;
+    case TQueueState::Converting:
+        // A language may put the share in brackets ("wird konvertiert (%1)"): none yet, no brackets.
+        Said = FillTemplate(FTexts.Converting, Percent >= 0 && FTexts.Percent ? FTexts.Percent(Percent) : QString())
+                   .remove(QStringLiteral("()"))
+                   .trimmed();
+        break;
+    case TQueueState::Converted: Said = FTexts.Converted; break;
+    // The engine's reason is its own English line: it goes in the tool tip, after the program's words.
+    case TQueueState::Failed: Said = FillTemplate(FTexts.Failed, QString()).trimmed(); break;
+    case TQueueState::Skipped: Said = FTexts.Skipped; break;
+    }
+    return FillTemplate(FTexts.Line, Index.data().toString(), Said);
+}
+
+QString TFileList::RowToolTip(const QModelIndex &Index) const
+{
+    QString Tip = Index.data(TConversionQueue::SourceRole).toString();
+    const QString Reason = Index.data(TConversionQueue::ReasonRole).toString();
+    if (TQueueState(Index.data(TConversionQueue::StateRole).toInt()) == TQueueState::Failed && !Reason.isEmpty())
+        Tip += u'\n' + FillTemplate(FTexts.FailedBecause, Reason);
+    return Tip;
 }
 
 void TFileList::SetTexts(const TTexts &Texts)

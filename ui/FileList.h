@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QWidget>
 
 #include <functional>
@@ -22,7 +23,9 @@ public:
         QString Waiting;
         QString Converting; // %1: the percentage text, or empty while unknown
         QString Converted;
-        QString Failed;     // %1: the reason, may be empty
+        QString Failed;
+        QString FailedBecause; // %1: the engine's reason
+        QString Line = QStringLiteral("%1 — %2"); // %1: the file's name, %2: its state
         QString Skipped;
         QString Remove;
         QString ClearFinished;
@@ -31,6 +34,9 @@ public:
 
     TFileList(TConversionQueue &Queue, QWidget *Parent = nullptr);
     void SetTexts(const TTexts &Texts);
+    // A row as the list shows it, and its tool tip.
+    QString RowText(const QModelIndex &Index) const;
+    QString RowToolTip(const QModelIndex &Index) const;
     // Taking out and clearing are closed while the list is converted.
     void SetLocked(bool Locked);
 

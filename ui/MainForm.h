@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Language.h"
 #include "LanguageChoice.h"
+#include "OutputFormats.h"
 #include "ConversionQueue.h"
 #include "ConversionRun.h"
 #include "ConversionSession.h"
@@ -103,6 +104,8 @@ private:
     QString ParseFrameSize(const QString &Text) const;
     // The format the format box shows; none when it shows none.
     const TOutputFormat *SelectedFormat() const;
+    // The file dialogs' words in the window's language.
+    TFilterNames FilterNames() const;
     void SelectFormat(const TOutputFormat *Format);
     QString SelectedExtension() const;
     QString MakeOutputFileName(const QString &Source) const;

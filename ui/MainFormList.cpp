@@ -99,6 +99,9 @@ void TMainForm::ApplyListTexts()
     Texts.Converting = Message(MsgFileConverting);
     Texts.Converted = Message(MsgFileConverted);
     Texts.Failed = Message(MsgFileFailed);
+    Texts.FailedBecause = Message(MsgFailedBecause);
+    if (!Message(MsgFileLine).isEmpty())
+        Texts.Line = Message(MsgFileLine);
     Texts.Skipped = Message(MsgFileSkipped);
     Texts.Remove = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12110")) : QString();
     Texts.ClearFinished = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12111")) : QString();

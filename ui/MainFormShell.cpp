@@ -58,6 +58,13 @@ void TMainForm::ShowOutput(const QString &Output)
         ShellOpen(FolderPart(Output));
 }
 
+TFilterNames TMainForm::FilterNames() const
+{
+    return {Message(MsgFilterVideo), Message(MsgFilterAllFiles), [this](const TOutputFormat &Format) {
+                return Message(TMessageKey(MsgFilterMp4 + StoredIndexOf(&Format)));
+            }};
+}
+
 void TMainForm::OpenOutSpeedButtonClick()
 {
     const QString Output = OutVideoFileBEdit->text();
@@ -65,7 +72,7 @@ void TMainForm::OpenOutSpeedButtonClick()
     Setup.Title = FOutputDialogTitle;
     Setup.Folder = FolderPart(Output);
     Setup.FileName = Output.isEmpty() ? QString() : FileNamePart(Output);
-    Setup.Filter = OutputDialogFilter;
+    Setup.Filter = rendolia::OutputDialogFilter(FilterNames());
     // The format's own filter entry; "Video" when no format is chosen.
     Setup.FilterIndex = OutputDialogFilterIndex(SelectedFormat());
     Setup.DefaultExtension = SelectedExtension();
@@ -92,8 +99,13 @@ void TMainForm::EmailActionExecute()
 void TMainForm::AboutActionExecute()
 {
     // The links run the window's own actions.
+    TAboutTexts Texts{Message(MsgAboutTitle), Message(MsgAboutOk), Message(MsgAboutVersion), Message(MsgAboutRights),
+                      {Message(MsgAboutDevelopers), Message(MsgAboutDeveloper1), Message(MsgAboutDeveloper2),
+                       QString(), Message(MsgAboutThanks), Message(MsgAboutThanks1), Message(MsgAboutThanks2),
+                       QString(), Message(MsgAboutLicence)}};
     TAboutForm AboutForm(this, {FHomePageUrl, QString::fromUtf8(SupportEmail), [this] { HomePageAction->trigger(); },
-                                [this] { EmailAction->trigger(); }});
+                                [this] { EmailAction->trigger(); }},
+                         std::move(Texts));
     AboutForm.exec();
 }
 

@@ -22,7 +22,8 @@ void TMainForm::SourceFilenameEditChange()
 void TMainForm::OpenBitBtnClick()
 {
     const QStringList Files =
-        FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, SourceDialogFilter, FSourceFolder);
+        FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, rendolia::SourceDialogFilter(FilterNames()),
+                                    FSourceFolder);
     if (Files.isEmpty())
         return;
     FSourceFolder = QFileInfo(Files.first()).absolutePath();
