@@ -1,5 +1,6 @@
 // The Convert command from the window, with stand-in converters and the real one.
 #include "DropFileEdit.h"
+#include "ElidedText.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -53,6 +54,8 @@ private slots:
     void MeasuredProgress();
     void LargerThanSourceIsTold_data();
     void LargerThanSourceIsTold();
+    void StatusLineReadsWhole_data();
+    void StatusLineReadsWhole();
     void EndToldOnlyWhenNotLookedAt_data();
     void EndToldOnlyWhenNotLookedAt();
 
@@ -193,7 +196,7 @@ void TestConvert::ExistingOutputRefused()
     FFolder->SetConverter(LastArgument + "printf new > \"$last\"");
     const QString Output = Touch(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), "the user's own");
     ConvertAndWait(*FForm); // the next free name offered, and cancelled
-    const QStringList Offer{QStringLiteral("The file \u201Cclip.mp4\u201D already exists and is left as it is. "
+    const QStringList Offer{QStringLiteral("The file \u201Cclip.mp4\u201D already exists and will not be changed. "
                                            "Save the new file under the next free name, or cancel and choose "
                                            "another name."),
                             QStringLiteral("Save as \u201Cclip (2).mp4\u201D")};
@@ -463,6 +466,65 @@ void TestConvert::LargerThanSourceIsTold()
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted) + Told);
     QCOMPARE(Contents(Output), Made);
     QCOMPARE(FDesktop->Cues.last(), QStringLiteral("converted.wav"));
+}
+
+void TestConvert::StatusLineReadsWhole_data()
+{
+    QTest::addColumn<QString>("Language");
+    for (const char *Language : {"English", "German", "French", "Spanish", "Russian", "Ukrainian"})
+        QTest::newRow(Language) << QString::fromLatin1(Language);
+}
+
+// Hours left, then a failure with the engine's reason: each text is on screen whole, or else
+// whole in the tool tip; the accessible description always has it.
+void TestConvert::StatusLineReadsWhole()
+{
+    QFETCH(QString, Language);
+    FForm.reset();
+    FFolder = std::make_unique<TFolderSandbox>(
+        QStringList{QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("French"),
+                    QStringLiteral("Spanish"), QStringLiteral("Russian"), QStringLiteral("Ukrainian")});
+    FSettings->Set(Stored::Language, Language);
+    FForm = MakeForm(*FFolder, FDesktop);
+    FForm->show();
+    SetSource(QStringLiteral("clip.avi"));
+    // A ten-hour source that moves a second at a time: hours are left.
+    FFolder->SetConverter(LastArgument
+                          + "printf 'Input #0, avi\\n  Duration: 10:00:00.00, start: 0.000000, bitrate: 9 kb/s\\n' >&2\n"
+                            "for t in 01 02 03 04 05 06; do printf 'frame=1 size=1kB time=00:00:%s.00 speed=1x    \\r' $t >&2;"
+                            " sleep 0.3; done\n"
+                            "echo 'Conversion failed: a reason the engine gives in a long line of its own' >&2; exit 1");
+    auto *Info = Find<QLabel>(*FForm, "InfoLabel");
+    QStringList Unreadable;
+    int Seen = 0;
+    const auto Check = [&] {
+        const QString Text = Info->text();
+        if (Text.isEmpty())
+            return;
+        ++Seen;
+        QTextDocument Tip;
+        Tip.setHtml(Info->toolTip());
+        const bool Whole = Info->fontMetrics().horizontalAdvance(Text) <= Info->contentsRect().width();
+        const bool Failure = Text == FForm->Message(MsgNoOutput) && !Info->toolTip().isEmpty();
+        if (Info->accessibleDescription() != Text || !(Whole || Tip.toPlainText() == Text || Failure))
+            Unreadable << Text;
+    };
+    QTimer Watch;
+    connect(&Watch, &QTimer::timeout, FForm.get(), Check);
+    Watch.start(50);
+    ConvertAndWait(*FForm);
+    Check();
+    QVERIFY(Seen > 0);
+    QVERIFY2(Unreadable.isEmpty(), qPrintable(Unreadable.join(u'\n')));
+    QCOMPARE(Info->text(), FForm->Message(MsgNoOutput));
+    // No caption of the window is cut.
+    for (const TElidedLabel *Label : FForm->findChildren<TElidedLabel *>())
+        if (Label != Info && Label->isVisible())
+            QVERIFY2(!Label->IsCut(), qPrintable(Label->objectName() + u' ' + Label->text()));
+    // The failure's reason stays the tool tip.
+    QTextDocument Tip;
+    Tip.setHtml(Info->toolTip());
+    QVERIFY2(Tip.toPlainText().contains(QStringLiteral("a reason the engine gives")), qPrintable(Tip.toPlainText()));
 }
 
 void TestConvert::EndToldOnlyWhenNotLookedAt_data()

@@ -10,7 +10,25 @@ namespace {
 // Room for the ellipsis and a letter or two.
 const QString Shortest = QStringLiteral("M\u2026");
 
+// The text as a label with an access key shows it: "&x" is an underlined x, "&&" one "&".
+QString WithoutAccessKey(const QString &Text)
+{
+    QString Shown;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'&' && I + 1 < Text.size())
+            ++I;
+        Shown += Text[I];
+    }
+    return Shown;
+}
+
 } // namespace
+
+bool TElidedLabel::IsCut() const
+{
+    const QString Shown = buddy() ? WithoutAccessKey(text()) : text();
+    return fontMetrics().horizontalAdvance(Shown) > contentsRect().width() - 2 * margin();
+}
 
 QSize TElidedLabel::minimumSizeHint() const
 {
@@ -21,7 +39,7 @@ QSize TElidedLabel::minimumSizeHint() const
 void TElidedLabel::paintEvent(QPaintEvent *Event)
 {
     const QRect Room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    if (fontMetrics().horizontalAdvance(text()) <= Room.width()) {
+    if (!IsCut()) {
         QLabel::paintEvent(Event);
         return;
     }

@@ -12,6 +12,8 @@ class TElidedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override;
+    // Whether the text as shown (an access key's "&" is not shown) is wider than the label.
+    bool IsCut() const;
 
 protected:
     void paintEvent(QPaintEvent *Event) override;

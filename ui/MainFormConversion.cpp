@@ -283,9 +283,12 @@ void TMainForm::ShowInfo(const QString &Text)
     }
     InfoLabel->setText(Text);
     InfoLabel->setAccessibleDescription(Text);
-    // The reason of an earlier failure goes with the text it explained.
+    // The reason of an earlier failure goes with the text it explained. A text cut at the
+    // label's end is whole in the tool tip (a failure's reason takes its place; the
+    // accessible description keeps the text).
     FFailureLog.clear();
-    InfoLabel->setToolTip(QString());
+    const bool Cut = InfoLabel->fontMetrics().horizontalAdvance(Text) > InfoLabel->contentsRect().width();
+    InfoLabel->setToolTip(Cut ? PlainToolTip(Text) : QString());
     InfoLabel->unsetCursor();
 }
 

@@ -195,9 +195,10 @@ void TMainForm::CreateControls()
     Group->addLayout(SecondRow);
     Group->addLayout(ThirdRow);
 
-    // The status line above the progress bar; the bar on one line with Convert and Stop.
+    // The status line across the whole row, above Convert, Stop and the bar: a summary or
+    // the time left is long.
     auto *BottomRow = new QGridLayout;
-    BottomRow->addWidget(InfoLabel, 0, 2);
+    BottomRow->addWidget(InfoLabel, 0, 0, 1, 3);
     BottomRow->addWidget(ConvertBitBtn, 1, 0);
     BottomRow->addWidget(StopConvBitBtn, 1, 1);
     BottomRow->addWidget(ProgressBar, 1, 2);
