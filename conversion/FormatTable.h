@@ -52,6 +52,8 @@ struct TOutputFormat {
     // The encoders of which the engine must have one for the format to be offered,
     // ' '-separated, the converter's own choice first; empty: every engine has them.
     const char *Encoders = "";
+    // The language files' key of its entry in the file dialogs; 0: FilterName in every language.
+    int FilterTextKey = 0;
 };
 
 // The words for an output whose extension is none of the rows'.
@@ -60,31 +62,31 @@ inline constexpr const char *OtherFormatWords = "-qscale {qscale} -acodec copy";
 inline constexpr std::array<TOutputFormat, 11> OutputFormats{{
     {"mp4", "MP4", "Mpeg4", "video/mp4", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "mp4", "libx264", "aac", true,
-     false, true},
+     false, true, "", 13166},
     {"flv", "FLV", "Flash Video", "video/x-flv", true, true,
-     "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "flv", "flv", "", false, false},
+     "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "flv", "flv", "", false, false, false, "", 13167},
     {"mkv", "MKV", "Matroska Video", "video/x-matroska", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "matroska", "libx264", "", false,
-     false},
+     false, false, "", 13168},
     {"mpg", "MPG", "MPEG", "video/mpeg", true, true, "-qscale {qscale} -f vcd -ab {audio-b}kb", "", "mpeg",
-     "mpeg1video", "mp2", false, false},
+     "mpeg1video", "mp2", false, false, false, "", 13169},
     {"avi", "AVI", "AVI", "video/x-msvideo;video/vnd.avi", true, true,
-     "-qscale {qscale} -f avi -acodec libmp3lame -ab {audio-b}kb", "", "avi", "mpeg4", "libmp3lame", false, true},
+     "-qscale {qscale} -f avi -acodec libmp3lame -ab {audio-b}kb", "", "avi", "mpeg4", "libmp3lame", false, true, false, "", 13170},
     {"mov", "MOV", "QuickTime", "video/quicktime", true, true, "-qscale {qscale} -f mov -acodec libfaac -ab {audio-a}kb",
-     "", "mov", "libx264", "aac", true, false, true},
+     "", "mov", "libx264", "aac", true, false, true, "", 13171},
     {"wmv", "WMV", "Windows Media", "video/x-ms-wmv;video/x-ms-asf", true, true,
-     "-qscale {qscale} -vcodec wmv2 -acodec wmav2 -ab {audio-a}kb", "", "asf", "msmpeg4v3", "wmav2", false, false},
+     "-qscale {qscale} -vcodec wmv2 -acodec wmav2 -ab {audio-a}kb", "", "asf", "msmpeg4v3", "wmav2", false, false, false, "", 13172},
     {"3gp", "3GP", "3GP", "video/3gpp", true, false,
      "-qscale {qscale} -vcodec h263 -acodec libfaac -ac 1 -ar 8000 -ab 32kb", "176x144", "3gp", "h263", "aac", true,
-     false, true},
+     false, true, "", 13173},
     {"mp3", "MP3", "MP3", "audio/mpeg", false, false, "-acodec libmp3lame -ab {audio-b}kb", "", "mp3", "",
-     "libmp3lame", false, false},
+     "libmp3lame", false, false, false, "", 13174},
     // AV1 at a desktop speed; the converter front makes it VP9 where the engine has no AV1 encoder.
     {"webm", "WebM", "WebM", "video/webm", true, true,
      "-crf {crf-av1} -vcodec libsvtav1 -preset 8 -acodec libopus -ab {audio-a}kb", "", "webm", "libvpx-vp9", "libopus",
-     true, false, false, "libsvtav1 libvpx-vp9"},
+     true, false, false, "libsvtav1 libvpx-vp9", 13175},
     // The converter front lowers the frame rate and width and makes the palette from the clip.
-    {"gif", "GIF", "GIF", "image/gif", false, false, "-an -loop 0", "", "gif", "gif", "", false, false, false, "gif"},
+    {"gif", "GIF", "GIF", "image/gif", false, false, "-an -loop 0", "", "gif", "gif", "", false, false, false, "gif", 13176},
 }};
 
 // The row for an extension, given lower-case without its dot; none for another.

@@ -69,7 +69,7 @@ enum TMessageKey : int {
     MsgFileLine = 13163,          // a list row: %1 the file's name, %2 its state
     MsgFilterVideo = 13164,       // the file dialogs: the video formats' entry
     MsgFilterAllFiles = 13165,
-    MsgFilterMp4 = 13166,         // each format's entry, in the order formats are stored
+    MsgFilterMp4 = 13166,         // each format's entry: the format table's FilterTextKey
     MsgFilterFlv = 13167,
     MsgFilterMkv = 13168,
     MsgFilterMpg = 13169,
@@ -78,6 +78,8 @@ enum TMessageKey : int {
     MsgFilterWmv = 13172,
     MsgFilter3gp = 13173,
     MsgFilterMp3 = 13174,
+    MsgFilterWebm = 13175,
+    MsgFilterGif = 13176,
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
     MsgNoSizeLimit = 12131,        // the size limit box's first entry
@@ -108,7 +110,8 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgAboutDeveloper1, MsgAboutDeveloper2, MsgAboutThanks, MsgAboutThanks1,   MsgAboutThanks2,
     MsgAboutLicence,   MsgFailedBecause,  MsgFileLine,      MsgFilterVideo,    MsgFilterAllFiles,
     MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
-    MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3});
+    MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3,      MsgFilterWebm,
+    MsgFilterGif});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

@@ -285,7 +285,9 @@ void TestConvert::EnterInOutputBoxKeepsOtherFiles()
 void TestConvert::EnterInOutputBoxRunsOnTheCompletedName()
 {
     const QString Given = FFolder->File(QStringLiteral("given.txt"));
-    FFolder->SetConverter(LastArgument + "printf '%s' \"$last\" > '" + Given.toUtf8() + "'; exit 1");
+    // The window asks the converter for its encoders once it is shown: that is no run.
+    FFolder->SetConverter("[ \"$1\" = -hide_banner ] && exit 0\n" + LastArgument + "printf '%s' \"$last\" > '"
+                          + Given.toUtf8() + "'; exit 1");
     const QString Bare = FFolder->File(QStringLiteral("movie"));
     Touch(Bare, "a file named like the typed text");
     FForm->show();

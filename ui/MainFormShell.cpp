@@ -61,7 +61,8 @@ void TMainForm::ShowOutput(const QString &Output)
 TFilterNames TMainForm::FilterNames() const
 {
     return {Message(MsgFilterVideo), Message(MsgFilterAllFiles), [this](const TOutputFormat &Format) {
-                return Message(TMessageKey(MsgFilterMp4 + StoredIndexOf(&Format)));
+                const QString Name = Format.FilterTextKey ? Message(TMessageKey(Format.FilterTextKey)) : QString();
+                return Name.isEmpty() ? QString::fromUtf8(Format.FilterName) : Name;
             }};
 }
 
