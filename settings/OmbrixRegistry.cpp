@@ -142,7 +142,10 @@ bool TOmbrixRegistry::Store(const QList<std::pair<QString, QString>> &Values, bo
     QString FirstChanged;
     for (const auto &[Name, Value] : Values) {
         const QVariant Stored = Settings->value(Name);
-        if (SkipUnchanged && Stored.typeId() == QMetaType::QString && Stored.toString() == Value)
+        // A missing value reads as the empty text: writing that changes nothing.
+        const bool Same = Stored.isValid() ? Stored.typeId() == QMetaType::QString && Stored.toString() == Value
+                                           : Value.isEmpty();
+        if (SkipUnchanged && Same)
             continue;
         if (FirstChanged.isNull())
             FirstChanged = Name;

@@ -455,7 +455,8 @@ void TestShell::EndOfARunIsNotified()
                             QStringLiteral("/org/freedesktop/FileManager1")));
     const QString Made = FileIn(QStringLiteral("made.mp4"));
     FFolder->SetConverter("for a in \"$@\"; do last=$a; done; cp '" + Made.toUtf8() + "' \"$last\"");
-    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), "source"));
+    // A source larger than the new file: the end is told without a word on its size.
+    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), QByteArray(4096, 's')));
     const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
     ConvertAndWait(*FForm);
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
