@@ -15,12 +15,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace rendolia::front {
+
+namespace {
+
+// Empties the file at Path only while it is still the file Held: a file that
+// another program put there meanwhile is never touched.
+void EmptyIfSame(const std::string &Path, const struct stat &Held)
+{
+    const int Fd = open(Path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return;
+    struct stat Now {};
+    if (fstat(Fd, &Now) == 0 && S_ISREG(Now.st_mode) && Now.st_dev == Held.st_dev && Now.st_ino == Held.st_ino)
+        [[maybe_unused]] const int Emptied = ftruncate(Fd, 0);
+    close(Fd);
+}
+
+} // namespace
 
 namespace {
 
@@ -549,7 +567,7 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     std::snprintf(Line, sizeof Line, "size limit missed: %lld %llu", OutputSize(), Limit);
     Say(Line);
     if (Overwrite == "-y")
-        truncate(Output.c_str(), 0);
+        EmptyIfSame(Output, Before);
     else if (!OutputWasThere)
         unlink(Output.c_str());
     return 1;
