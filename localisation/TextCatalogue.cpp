@@ -31,6 +31,10 @@ QString BuiltInText(TMessageKey Key)
     case MsgBadSizeLimit:
         return QStringLiteral("The size limit is not a size. Choose one from the list, or type a number of "
                               "megabytes such as 16 MB.");
+    case MsgNothingToConvert:
+        return QStringLiteral("Nothing to convert: add files or choose another format");
+    case MsgNoFileManager:
+        return QStringLiteral("No file manager is set to show the folder \u201C%1\u201D.");
     case MsgSizeShortfall:
         return QStringLiteral("%1 in %2 leaves %3 kbit/s: too little for a picture");
     default:

@@ -80,6 +80,8 @@ enum TMessageKey : int {
     MsgFilterMp3 = 13174,
     MsgFilterWebm = 13175,
     MsgFilterGif = 13176,
+    MsgNothingToConvert = 13200,  // Convert with no file waiting: why nothing happens
+    MsgNoFileManager = 13201,     // %1: the folder nothing could show
     MsgStatusName = 12120,        // the status line and the progress bar, for screen readers
     MsgProgressName = 12121,
     MsgNoSizeLimit = 12131,        // the size limit box's first entry
@@ -111,7 +113,7 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgAboutLicence,   MsgFailedBecause,  MsgFileLine,      MsgFilterVideo,    MsgFilterAllFiles,
     MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
     MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3,      MsgFilterWebm,
-    MsgFilterGif});
+    MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.
