@@ -93,6 +93,8 @@ enum TMessageKey : int {
     MsgLengthMinutes = 13123,      // %1: minutes, %2: seconds
     MsgLengthSeconds = 13124,      // %1: seconds
     MsgFrameMadeSmaller = 13125,   // %1: the frame, e.g. "854x480"
+    MsgSourceEndedShort = 13230,   // beside a success: %1 where the source ended, %2 the length it announced
+    MsgLeftoverRemoved = 13231,    // a killed run's unfinished file at the output was removed
 };
 
 // The kept texts in the order they are taken.
