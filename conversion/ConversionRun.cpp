@@ -48,6 +48,7 @@ TOutputReservation::TStatus TConversionRun::Reserve()
 {
     auto Status = FReservation.Reserve(FRequest.OutputPath);
     FReserveError = FReservation.Error();
+    FTookBackLeftover = FReservation.TookBackLeftover();
     if (Status == TOutputReservation::TStatus::Exists && QFileInfo(FRequest.OutputPath).isDir()) {
         Status = TOutputReservation::TStatus::Failed;
         FReserveError = EISDIR;
@@ -61,7 +62,7 @@ bool TConversionRun::Start()
     if (!FReservation.IsReserved()) {
         // Nowhere to write: the converter would only fail the same way.
         FOutcome = Fail(TRunOutcome::NoOutput, SystemReason(FReserveError ? FReserveError : ENOENT));
-        emit Finished();
+        End();
         return false;
     }
     FLog = TConverterLog::Create(FCache);
@@ -72,7 +73,7 @@ bool TConversionRun::Start()
     if (FRunner.Start(MakeCommandLine(FRequest), Setup))
         return true;
     FOutcome = Fail(TRunOutcome::NoOutput, FRunner.Result().StartError);
-    emit Finished();
+    End();
     return false;
 }
 
@@ -100,9 +101,15 @@ TConversionOutcome TConversionRun::Fail(TRunOutcome Outcome, QString Reason)
     TConversionOutcome Failed;
     Failed.Outcome = Outcome;
     if (Reason.isEmpty() && FLog) {
-        Reason = LastMeaningfulLine(FLog->Tail());
-        if (!Reason.isEmpty())
+        // A file left unfinished is the cause; what follows it only tells of it.
+        const QByteArray Tail = FLog->Tail();
+        Reason = EndOfRunError(Tail);
+        if (Reason.isEmpty())
+            Reason = LastMeaningfulLine(Tail);
+        if (!Reason.isEmpty()) {
             Failed.LogPath = FLog->Path();
+            Failed.LogIdentity = FLog->Identity();
+        }
     }
     Failed.Reason = Reason;
     if (FLog && FRequest.SizeLimit > 0)
@@ -123,7 +130,7 @@ void TConversionRun::Judge()
     if (Run.ExitCode == CancelledResult) {
         FOutcome.Outcome = TRunOutcome::Cancelled;
         FReservation.RemoveIfOurs();
-        emit Finished();
+        End();
         return;
     }
     if (!FReservation.StillOurs() || Run.ExitCode != 0) {
@@ -135,13 +142,26 @@ void TConversionRun::Judge()
         FOutcome = Fail(TRunOutcome::NoOutput, SystemReason(errno));
     } else if (Size == 0) {
         FOutcome = Fail(TRunOutcome::EmptyOutput);
+    } else if (FLog && !EndOfRunError(FLog->Tail()).isEmpty()) {
+        // The converter said it was done, but its own words say the file was not finished.
+        FOutcome = Fail(TRunOutcome::NoOutput);
     } else {
         FReservation.Release();
         FOutcome.Outcome = TRunOutcome::Converted;
         FOutcome.Size = Size;
         FOutcome.SourceSize = FileSize64(FRequest.SourcePath);
         FOutcome.SmallerFrame = QString::fromLatin1(FMeter.SmallerFrame());
+        if (FLog)
+            FOutcome.Duration = ReadBackDuration(FLog->Tail());
+        if (FMeter.Duration() > 0)
+            FOutcome.SourceDuration = FMeter.Duration();
     }
+    End();
+}
+
+void TConversionRun::End()
+{
+    FOutcome.LeftoverRemoved = FTookBackLeftover;
     emit Finished();
 }
 

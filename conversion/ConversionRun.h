@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace rendolia {
@@ -31,10 +32,25 @@ struct TConversionOutcome {
     TRunOutcome Outcome = TRunOutcome::NoOutput;
     QString Reason;  // the converter's or the system's words on a failure; may be empty
     QString LogPath; // the run's log, when the reason came from it
+    QString LogIdentity; // that log's file, to be shown only while the path still names it (IsRunLog)
     // A converted file's size and its source's; -1 where unknown.
     qint64 Size = -1;
     qint64 SourceSize = -1;
     bool LargerThanSource() const { return SourceSize > 0 && Size > SourceSize; }
+    // A converted file's duration as read back, and the one its source
+    // announced, in seconds; negative where unknown.
+    double Duration = -1;
+    double SourceDuration = -1;
+    // The source ended before the time it announced (a file cut short): by
+    // more than a second and more than 2 %, so that the rounding of the
+    // containers is no shortfall.
+    bool EndedShort() const
+    {
+        return Duration >= 0 && SourceDuration > 0 && SourceDuration - Duration > std::max(1.0, SourceDuration * 0.02);
+    }
+    // The unfinished file of a killed run of the program stood at the output
+    // and was removed first.
+    bool LeftoverRemoved = false;
     // A size limit's doing: the frame made smaller to meet it ("854x480"), or
     // the limit leaving too little, when nothing was converted.
     QString SmallerFrame;
@@ -77,12 +93,14 @@ signals:
 private:
     void Measure();
     void Judge();
+    void End();
     TConversionOutcome Fail(TRunOutcome Outcome, QString Reason = QString());
 
     ConversionRequest FRequest;
     std::shared_ptr<TCacheFolder> FCache;
     TOutputReservation FReservation;
     int FReserveError = 0;
+    bool FTookBackLeftover = false;
     std::unique_ptr<TConverterLog> FLog;
     TProgressMeter FMeter;
     TProcessRunner FRunner;

@@ -102,6 +102,32 @@ QString TConverterLog::Path() const
     return FFolder->FilePath(FName);
 }
 
+QString TConverterLog::Identity() const
+{
+    struct stat Info {};
+    if (::fstat(FFd, &Info) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(Info.st_dev)).arg(quint64(Info.st_ino));
+}
+
+bool IsRunLog(const QString &Path, const QString &Identity)
+{
+    if (Path.isEmpty() || Identity.isEmpty())
+        return false;
+    const QByteArray Name = QFile::encodeName(Path);
+    struct stat Info {};
+    // A device is not even opened: opening one may do something.
+    if (::lstat(Name.constData(), &Info) != 0 || !S_ISREG(Info.st_mode))
+        return false;
+    const int Fd = ::open(Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return false;
+    const bool Same = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)
+                      && QStringLiteral("%1:%2").arg(quint64(Info.st_dev)).arg(quint64(Info.st_ino)) == Identity;
+    ::close(Fd);
+    return Same;
+}
+
 qint64 TConverterLog::Size() const
 {
     struct stat Info {};
@@ -190,6 +216,37 @@ QString LastMeaningfulLine(const QByteArray &Log)
             Fallback = Line;
     }
     return Fallback;
+}
+
+QString EndOfRunError(const QByteArray &Log)
+{
+    // Words of a file that could not be written to its end; errors of the
+    // source's reading (a damaged frame) leave a file that plays.
+    static const QRegularExpression Unfinished(QStringLiteral(
+        "(Error writing trailer|Error closing file|No space left on device|Disk quota exceeded|File too large|"
+        "Input/output error|I/O error)"));
+    // A progress line during the run; the last report ("Lsize=") comes after
+    // the trailer is written, and so after its error.
+    static const QRegularExpression Progress(QStringLiteral("^(frame=.*[^L]|)size="));
+    const QStringList Lines = QString::fromUtf8(Log).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (auto It = Lines.crbegin(); It != Lines.crend(); ++It) {
+        const QString Line = It->trimmed();
+        if (Progress.match(Line).hasMatch())
+            break;
+        if (Unfinished.match(Line).hasMatch())
+            return Line;
+    }
+    return QString();
+}
+
+double ReadBackDuration(const QByteArray &Log)
+{
+    static const QRegularExpression Said(QStringLiteral("^rendolia: new file lasts (\\d{1,12}(\\.\\d{1,9})?) s$"));
+    const QStringList Lines = QString::fromUtf8(Log).split(QRegularExpression(QStringLiteral("[\r\n]")));
+    for (auto It = Lines.crbegin(); It != Lines.crend(); ++It)
+        if (const auto Match = Said.match(*It); Match.hasMatch())
+            return Match.captured(1).toDouble();
+    return -1;
 }
 
 } // namespace rendolia

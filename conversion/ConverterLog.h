@@ -25,6 +25,8 @@ public:
     // For the converter's standard error; appends only.
     int Descriptor() const { return FFd; }
     QString Path() const;
+    // "<device>:<inode>" of the log file, to know it again when it is opened.
+    QString Identity() const;
 
     // What the converter wrote since the last call, at most Limit bytes (the
     // newest): never the whole log again.
@@ -58,9 +60,26 @@ inline constexpr qint64 ProgressReadLimit = 64 * 1024;
 // Logs of earlier runs kept beside the newest.
 inline constexpr int ErrorLogsKept = 8;
 
+// Whether Path is still the regular file that a run made its log
+// (Identity, as TConverterLog::Identity gave it): looked at without opening
+// anything else, then checked on a descriptor opened without following a link
+// and without blocking, so that a FIFO or a device put there never holds the
+// caller. Only then may the log be shown.
+bool IsRunLog(const QString &Path, const QString &Identity);
+
 // The line of a converter's log that says why it failed: the last line that
 // names an error, else the last that is not a progress, statistics or summary
 // line. Empty when there is none.
 QString LastMeaningfulLine(const QByteArray &Log);
+
+// The line at the end of a converter's log, after its last progress, that
+// says the new file could not be finished (its index not written, the file
+// not closed, the disk full); empty when there is none. The engine says so
+// and still exits with 0.
+QString EndOfRunError(const QByteArray &Log);
+
+// The new file's duration in seconds as the converter front read it back
+// ("rendolia: new file lasts 10.020 s"); negative when it did not say.
+double ReadBackDuration(const QByteArray &Log);
 
 } // namespace rendolia

@@ -139,6 +139,7 @@ TOutputReservation::TStatus TOutputReservation::Reserve(const QString &Path)
     Forget();
     FPath = Path;
     FError = 0;
+    FTookBack = false;
     const QByteArray Name = QFile::encodeName(Path);
     const auto Create = [&] {
         // O_EXCL also refuses a symbolic link, even a dangling one.
@@ -147,7 +148,8 @@ TOutputReservation::TStatus TOutputReservation::Reserve(const QString &Path)
     };
     int Fd = Create();
     FError = Fd < 0 ? errno : 0;
-    if (FError == EEXIST && TakeBackLeftover(Name)) {
+    FTookBack = FError == EEXIST && TakeBackLeftover(Name);
+    if (FTookBack) {
         Fd = Create();
         FError = Fd < 0 ? errno : 0;
     }
@@ -194,12 +196,17 @@ bool TOutputReservation::TakeBackLeftover(const QByteArray &Name)
         struct statx Info {};
         TFileIdentity Standing;
         const QByteArray RecordedName = QFile::encodeName(Record.Path);
-        const bool Leftover = Valid && IdentityOf(AT_FDCWD, RecordedName.constData(), 0, &Standing, &Info)
-                              && Standing == Record.File && S_ISREG(Info.stx_mode) && Info.stx_size == 0;
-        if (Leftover && Record.Path != FPath)
-            continue; // taken back when its own path is converted to
-        // An empty file that a killed run of this program made goes; a record
-        // whose file is gone, grew or is another file now is only forgotten.
+        const bool Same = Valid && IdentityOf(AT_FDCWD, RecordedName.constData(), 0, &Standing, &Info)
+                          && Standing == Record.File && S_ISREG(Info.stx_mode);
+        // Written into, it is still the killed run's unfinished file, as long
+        // as its birth time tells it from a later file that took its inode.
+        const bool Born = Record.File.BornSec != 0 || Record.File.BornNsec != 0;
+        const bool Leftover = Same && (Info.stx_size == 0 || Born);
+        // Kept while its file may still be the program's: taken back when its
+        // own path is converted to.
+        if (Same && (Record.Path != FPath || !Leftover))
+            continue;
+        // A record whose file is gone or is another file now is only forgotten.
         if (Leftover && !TakenBack)
             TakenBack = ::unlink(Name.constData()) == 0;
         ::unlinkat(FRecords->Descriptor(), QFile::encodeName(RecordName).constData(), 0);

@@ -14,8 +14,8 @@ class TCacheFolder;
 // run made: a file that was there before, or that replaced ours during the
 // run, is left alone. The file is held open while reserved, so its inode
 // cannot pass to a new file; and the reservation is recorded in the cache
-// folder, so that an empty leftover of a program that was killed can be known
-// as the program's own and taken back.
+// folder, so that the unfinished file of a program that was killed can be
+// known as the program's own and taken back.
 class TOutputReservation final {
 public:
     enum class TStatus { Reserved, Exists, Failed };
@@ -28,8 +28,12 @@ public:
     TOutputReservation &operator=(const TOutputReservation &) = delete;
 
     // Creates Path; Exists when anything (file, folder, link) already stands
-    // there that is not an empty leftover of this program's own.
+    // there that is not the unfinished file of a killed run of this program:
+    // the very file its record names (device, inode, birth time), its program
+    // gone. Such a file is removed first.
     TStatus Reserve(const QString &Path);
+    // The last Reserve removed such a file.
+    bool TookBackLeftover() const { return FTookBack; }
     bool IsReserved() const { return FFd >= 0; }
     const QString &Path() const { return FPath; }
     // Why the last Reserve failed (errno), 0 otherwise.
@@ -60,6 +64,7 @@ private:
     QString FRecordName;
     int FFd = -1;
     int FError = 0;
+    bool FTookBack = false;
 };
 
 } // namespace rendolia

@@ -10,11 +10,15 @@
 // when the source needs other words, which the probe then gives.
 // With a size limit from the program the front runs the engine itself, pass
 // after pass, until the output is under it (SizeLimit.h).
+// An engine may say it is done when its file is not (the disk full while the
+// index is written): the program's reserved output is read back before the
+// run counts as done (NewFileCheck.h).
 #include "EngineEncoders.h"
 #include "EngineLookup.h"
 #include "EngineRun.h"
 #include "FrontArgs.h"
 #include "InputSummary.h"
+#include "NewFileCheck.h"
 #include "Reservation.h"
 #include "SizeLimit.h"
 #include "SourceProbe.h"
@@ -129,8 +133,12 @@ int main(int argc, char *argv[])
     const std::string Overwrite = OverwriteOption(Given, std::getenv(ReservedOutputVariable));
     setenv(FrontVariable, "1", 1);
     unsetenv(ReservedOutputVariable);
+    // Only the program's reserved output is judged; by hand, the engine's word stands.
+    const auto Judged = [&](int Code) {
+        return Code == 0 && Overwrite == "-y" ? CheckNewFile(EnginePath, Search, Given.back()) : Code;
+    };
     if (SizeLimit)
-        return RunWithinSize(EnginePath, Search, Given, *SizeLimit, Overwrite);
+        return Judged(RunWithinSize(EnginePath, Search, Given, *SizeLimit, Overwrite));
     const auto Line = [&Overwrite](const std::vector<std::string> &Arguments) {
         std::vector<std::string> Words{Overwrite};
         Words.insert(Words.end(), Arguments.begin(), Arguments.end());
@@ -150,16 +158,16 @@ int main(int argc, char *argv[])
                 // has the filters for it is asked on the probe's path.
                 Said->ToneMapFilters = true;
                 if (RewriteArguments(Given, Said) == Guess)
-                    return PassOn(Early.Keep());
+                    return Judged(PassOn(Early.Keep()));
                 Early.Drop();
             }
             const std::vector<std::string> Arguments =
                 RewriteArguments(Given, DescribeSource(EnginePath, Search, Given));
             if (!Said && Arguments == Guess)
-                return PassOn(Early.Keep());
+                return Judged(PassOn(Early.Keep()));
             Early.Drop();
-            return Run(EnginePath, Line(Arguments));
+            return Judged(Run(EnginePath, Line(Arguments)));
         }
     }
-    return Run(EnginePath, Line(RewriteArguments(Given, DescribeSource(EnginePath, Search, Given))));
+    return Judged(Run(EnginePath, Line(RewriteArguments(Given, DescribeSource(EnginePath, Search, Given)))));
 }

@@ -32,12 +32,15 @@ private slots:
     void Outcomes_data();
     void Outcomes();
     void UnreadableOutputIsNoResult();
+    void ShortSourceIsTold_data();
+    void ShortSourceIsTold();
     void ReservationRefusals_data();
     void ReservationRefusals();
     void StopRemovesOnlyTheRunsFile();
     void NewFileNeverTakesTheReservedIdentity();
     void LeftoverOfAKilledProgram_data();
     void LeftoverOfAKilledProgram();
+    void LeftoverRecordOutlivesOtherRuns();
 
 private:
     ConversionRequest Request(const QString &Converter, const QString &OutputName);
@@ -111,6 +114,26 @@ void TestConversionRun::Outcomes_data()
                           " exit 1"
         << int(TRunOutcome::NoOutput) << QByteArray("<none>")
         << "[mp4 @ 0x5590] Error writing trailer: No space left on device";
+    // The engine says the index could not be written and still exits with 0.
+    const QByteArray Report = "frame=   50 fps=0.0 q=-1.0 Lsize=      56kB time=00:00:02.00 bitrate= 229.6kbits/s\\n"
+                              "video:40kB audio:15kB subtitle:0kB other streams:0kB global headers:0kB\\n";
+    QTest::newRow("trailer not written, exit 0")
+        << LastArgument + "printf video > \"$last\"; printf 'frame=   25 fps=0.0 q=28.0 size=      28kB time=00:00:01.00\\r"
+                          "[mp4 @ 0x5590] Error writing trailer of out.mp4: No space left on device\\n" + Report
+               + "[aac @ 0x55d0] Qavg: 65536.000\\n' >&2"
+        << int(TRunOutcome::NoOutput) << QByteArray("<none>")
+        << "[mp4 @ 0x5590] Error writing trailer of out.mp4: No space left on device";
+    QTest::newRow("file not closed, exit 0")
+        << LastArgument + "printf video > \"$last\"; printf '" + Report
+               + "[AVIOContext @ 0x55e0] Error closing file out.mp4: Input/output error\\n' >&2"
+        << int(TRunOutcome::NoOutput) << QByteArray("<none>")
+        << "[AVIOContext @ 0x55e0] Error closing file out.mp4: Input/output error";
+    // A damaged frame of the source leaves a file that plays.
+    QTest::newRow("source's error before the last progress, exit 0")
+        << LastArgument + "printf video > \"$last\"; printf '[mpeg4 @ 0x55] Error while decoding stream #0:0: Invalid data\\n"
+                          "frame=   25 fps=0.0 q=28.0 size=      28kB time=00:00:01.00\\r"
+               + Report + "' >&2"
+        << int(TRunOutcome::Converted) << QByteArray("video") << "";
 }
 
 void TestConversionRun::Outcomes()
@@ -135,6 +158,38 @@ void TestConversionRun::Outcomes()
     QCOMPARE(Run.Outcome().LogPath.isEmpty(), Reason.isEmpty());
     if (!Reason.isEmpty())
         QVERIFY(test::FileBytes(Run.Outcome().LogPath).contains(Reason.toUtf8()));
+}
+
+void TestConversionRun::ShortSourceIsTold_data()
+{
+    QTest::addColumn<double>("Kept"); // the share of the source's file left
+    QTest::addColumn<bool>("Short");
+
+    QTest::newRow("whole source") << 1.0 << false;
+    QTest::newRow("cut short") << 0.5 << true;
+}
+
+void TestConversionRun::ShortSourceIsTold()
+{
+    // A file whose header announces more than it holds, converted by the real
+    // front and engine: the new file is read back and measured against it.
+    QFETCH(double, Kept);
+    QFETCH(bool, Short);
+    const QString Source = FDir->filePath(QStringLiteral("source.mkv"));
+    QVERIFY(test::MakeClip(Source, 8, QStringLiteral("160x120")));
+    QFile Cut(Source);
+    QVERIFY(Cut.resize(qint64(double(Cut.size()) * Kept)));
+    ConversionRequest Made = Request(QStringLiteral(RENDOLIA_PROGRAM_DIR "ffmpeg"), QStringLiteral("new.mkv"));
+    Made.SourcePath = Source;
+    TConversionRun Run(Made, FCache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    QVERIFY(Run.Start());
+    QVERIFY(test::WaitForEnd(Run));
+    const TConversionOutcome &Outcome = Run.Outcome();
+    QCOMPARE(Outcome.Outcome, TRunOutcome::Converted);
+    QCOMPARE(qRound(Outcome.SourceDuration), 8);
+    QVERIFY2(Outcome.Duration > 0 && Outcome.Duration < 8.5, qPrintable(QString::number(Outcome.Duration)));
+    QCOMPARE(Outcome.EndedShort(), Short);
 }
 
 void TestConversionRun::UnreadableOutputIsNoResult()
@@ -239,10 +294,13 @@ void TestConversionRun::LeftoverOfAKilledProgram_data()
     QTest::addColumn<bool>("TakenBack");
 
     QTest::newRow("empty leftover") << "" << true << true << true;
+    // The killed run's engine wrote its first bytes: still the program's own file.
+    QTest::newRow("written into") << "write" << true << true << true;
     QTest::newRow("program still running") << "" << false << true << false;
-    QTest::newRow("written into") << "write" << true << true << false;
+    QTest::newRow("written into, program still running") << "write" << false << true << false;
     QTest::newRow("replaced by a new empty file") << "replace" << true << true << false;
-    QTest::newRow("no record of it") << "" << true << false << false;
+    QTest::newRow("replaced by the user's file") << "replace with the user's" << true << true << false;
+    QTest::newRow("no record of it") << "write" << true << false << false;
 }
 
 void TestConversionRun::LeftoverOfAKilledProgram()
@@ -266,22 +324,52 @@ void TestConversionRun::LeftoverOfAKilledProgram()
         QVERIFY(Program.waitForFinished(30000));
     }
     if (AfterKill == u"write")
-        test::Touch(Path, "the user wrote this");
-    if (AfterKill == u"replace") {
+        test::Touch(Path, "the first bytes of a video");
+    if (AfterKill.startsWith(u"replace")) {
         // Held open meanwhile, so the new file cannot take the old inode number.
         QFile Old(Path);
         QVERIFY(Old.open(QIODevice::ReadOnly));
         QVERIFY(QFile::remove(Path));
-        test::Touch(Path, "");
+        test::Touch(Path, AfterKill == u"replace" ? "" : "the user's");
     }
     const QByteArray Before = test::FileBytes(Path);
 
     TOutputReservation Reservation(SameCache ? FCache : TCacheFolder::Open(FDir->filePath(QStringLiteral("other"))));
     QCOMPARE(Reservation.Reserve(Path), TakenBack ? TOutputReservation::TStatus::Reserved
                                                   : TOutputReservation::TStatus::Exists);
+    QCOMPARE(Reservation.TookBackLeftover(), TakenBack);
     if (!TakenBack)
         QCOMPARE(test::FileBytes(Path), Before);
     Reservation.RemoveIfOurs();
+}
+
+void TestConversionRun::LeftoverRecordOutlivesOtherRuns()
+{
+    // A killed run's file is taken back when its own path is converted to,
+    // however many runs to other paths come first; the run says so.
+    const QString Path = FDir->filePath(QStringLiteral("leftover.mp4"));
+    FProgram = std::make_unique<QProcess>();
+    FProgram->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--reserve"), Path, FDir->filePath(QStringLiteral("cache"))});
+    QVERIFY(FProgram->waitForReadyRead(30000));
+    test::Touch(Path, "the first bytes of a video");
+    ::kill(pid_t(FProgram->processId()), SIGKILL);
+    QVERIFY(FProgram->waitForFinished(30000));
+    for (int Other = 0; Other < 2; ++Other) {
+        TOutputReservation Elsewhere(FCache);
+        QCOMPARE(Elsewhere.Reserve(FDir->filePath(QStringLiteral("other%1.mp4").arg(Other))),
+                 TOutputReservation::TStatus::Reserved);
+        QVERIFY(!Elsewhere.TookBackLeftover());
+    }
+    QCOMPARE(test::FileBytes(Path), QByteArray("the first bytes of a video"));
+    const QString Converter = test::WriteScript(*FDir, QStringLiteral("converter"), LastArgument + "printf video > \"$last\"");
+    TConversionRun Run(Request(Converter, QStringLiteral("leftover.mp4")), FCache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    QVERIFY(Run.Start());
+    QVERIFY(test::WaitForEnd(Run));
+    QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Converted);
+    QVERIFY(Run.Outcome().LeftoverRemoved);
+    QCOMPARE(test::FileBytes(Path), QByteArray("video"));
 }
 
 // Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,12 @@ private slots:
     void CappedWhileFlooding();
     void MeaningfulLine_data();
     void MeaningfulLine();
+    void EndOfRunErrorLine_data();
+    void EndOfRunErrorLine();
+    void ReadBackDurationLine_data();
+    void ReadBackDurationLine();
+    void RunLogOnlyWhileItIsTheRunsFile_data();
+    void RunLogOnlyWhileItIsTheRunsFile();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -245,6 +253,102 @@ void TestConverterLog::MeaningfulLine()
     QFETCH(QByteArray, Log);
     QFETCH(QString, Line);
     QCOMPARE(LastMeaningfulLine(Log), Line);
+}
+
+void TestConverterLog::EndOfRunErrorLine_data()
+{
+    QTest::addColumn<QByteArray>("Log");
+    QTest::addColumn<QString>("Line");
+
+    const QByteArray Running = "Input #0, avi\nframe=   25 fps=0.0 q=28.0 size=      28kB time=00:00:01.00\r";
+    const QByteArray Report = "frame=   50 fps=0.0 q=-1.0 Lsize=      56kB time=00:00:02.00 bitrate= 229.6kbits/s\n"
+                              "video:40kB audio:15kB subtitle:0kB other streams:0kB global headers:0kB\n"
+                              "[libx264 @ 0x56] kb/s:112.39\n";
+    QTest::newRow("finished") << Running + Report << "";
+    QTest::newRow("trailer not written")
+        << Running + "[mp4 @ 0x55] Error writing trailer of /v/o.mp4: No space left on device\n" + Report
+        << "[mp4 @ 0x55] Error writing trailer of /v/o.mp4: No space left on device";
+    QTest::newRow("file not closed") << Running + Report + "[AVIOContext @ 0x5] Error closing file /v/o.mkv: Disk quota exceeded\n"
+                                     << "[AVIOContext @ 0x5] Error closing file /v/o.mkv: Disk quota exceeded";
+    QTest::newRow("newer engine's words") << Running + "[out#0/mp4 @ 0x55] Error writing trailer: Input/output error\n" + Report
+                                          << "[out#0/mp4 @ 0x55] Error writing trailer: Input/output error";
+    // Only the end counts: a damaged frame of the source, or words before the
+    // last progress, leave a file that plays.
+    QTest::newRow("source's error at the end") << Running + "[h264 @ 0x5] Error while decoding MB 3 4\n" + Report << "";
+    QTest::newRow("before the last progress")
+        << "[file @ 0x5] I/O error\n" + Running + "frame=   30 size=      30kB time=00:00:01.20\r" + Report << "";
+    QTest::newRow("sound only") << QByteArray("size=      28kB time=00:00:01.00\r[mp3 @ 0x5] Error writing trailer: File too large\n"
+                                              "Lsize=      56kB time=00:00:02.00\n")
+                                << "[mp3 @ 0x5] Error writing trailer: File too large";
+    QTest::newRow("nothing said") << QByteArray() << "";
+}
+
+void TestConverterLog::EndOfRunErrorLine()
+{
+    QFETCH(QByteArray, Log);
+    QFETCH(QString, Line);
+    QCOMPARE(EndOfRunError(Log), Line);
+}
+
+void TestConverterLog::ReadBackDurationLine_data()
+{
+    QTest::addColumn<QByteArray>("Log");
+    QTest::addColumn<double>("Duration");
+
+    QTest::newRow("said") << QByteArray("frame= 2\rrendolia: new file lasts 10.020 s\n") << 10.02;
+    QTest::newRow("the last of several") << QByteArray("rendolia: new file lasts 1.5 s\nrendolia: new file lasts 2.5 s\n") << 2.5;
+    QTest::newRow("not said") << QByteArray("frame= 2\r") << -1.0;
+    QTest::newRow("inside another line") << QByteArray("[x] rendolia: new file lasts 3 s\n") << -1.0;
+    QTest::newRow("not a number") << QByteArray("rendolia: new file lasts N/A s\n") << -1.0;
+}
+
+void TestConverterLog::ReadBackDurationLine()
+{
+    QFETCH(QByteArray, Log);
+    QFETCH(double, Duration);
+    QCOMPARE(ReadBackDuration(Log), Duration);
+}
+
+void TestConverterLog::RunLogOnlyWhileItIsTheRunsFile_data()
+{
+    QTest::addColumn<QString>("Then"); // what is done to the log's path before it is opened
+    QTest::addColumn<bool>("Shown");
+
+    QTest::newRow("the run's log") << "" << true;
+    QTest::newRow("a FIFO in its place") << "fifo" << false;
+    QTest::newRow("a link to the user's file") << "link" << false;
+    QTest::newRow("another file in its place") << "file" << false;
+    QTest::newRow("removed") << "remove" << false;
+}
+
+void TestConverterLog::RunLogOnlyWhileItIsTheRunsFile()
+{
+    QFETCH(QString, Then);
+    QFETCH(bool, Shown);
+    const auto Folder = TCacheFolder::Open(FDir->filePath(QStringLiteral("cache")));
+    QVERIFY(Folder);
+    const auto Log = TConverterLog::Create(Folder);
+    QVERIFY(Log);
+    const QString Path = Log->Path();
+    const QString Identity = Log->Identity();
+    if (!Then.isEmpty())
+        QVERIFY(QFile::remove(Path));
+    if (Then == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(Path).constData(), 0600), 0);
+    if (Then == u"link")
+        QVERIFY(QFile::link(FUsers + QStringLiteral("/thesis.odt"), Path));
+    if (Then == u"file")
+        test::Touch(Path, "another file");
+    // Asked on a thread of its own, so that a check that blocks fails here
+    // instead of holding the test; a writer lets it go.
+    auto Asked = std::async(std::launch::async, [&] { return IsRunLog(Path, Identity); });
+    if (Asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        const int Writer = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_NONBLOCK);
+        Asked.wait();
+        ::close(Writer);
+        QFAIL("the check waited for a writer");
+    }
+    QCOMPARE(Asked.get(), Shown);
 }
 
 QTEST_GUILESS_MAIN(TestConverterLog)
