@@ -59,6 +59,8 @@ constexpr int SmallestSide = 144;
 // Makings again when the result is over, and the rate each one aims below.
 constexpr int MaxRetries = 2;
 constexpr double RetryMargin = 0.95;
+// The share of the source a trial of the plain line encodes.
+constexpr double TrialShare = 0.05;
 
 // The MP3 rates, which every other sound encoder takes too.
 constexpr int SoundRates[] = {320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32};
@@ -330,9 +332,19 @@ std::string VideoEncoderOf(const std::vector<std::string> &Arguments)
     return Format ? Format->VideoEncoder : "";
 }
 
+namespace {
+
+double WholeSize(double PictureBytes, const TSizeInputs &Inputs)
+{
+    const double SoundRate = Inputs.Sound ? (Inputs.SoundRate > 0 ? Inputs.SoundRate : 128) : 0;
+    return (PictureBytes + SoundRate * 1000 / 8 * Inputs.Duration) / (1 - ContainerShare) + ContainerBytes;
+}
+
+} // namespace
+
 std::optional<double> PlainSizeGuess(const std::vector<std::string> &Arguments, const TSizeInputs &Inputs)
 {
-    double Rate = 0;
+    double PictureBytes = 0;
     if (Inputs.Picture) {
         const std::string Quality = ValueOf(Arguments, IsQualityWord);
         if (!AllDigits(Quality) || Quality.size() > 3)
@@ -343,11 +355,10 @@ std::optional<double> PlainSizeGuess(const std::vector<std::string> &Arguments, 
         // generous side, from busy pictures.
         const double BitsPerPixel =
             IsH264(VideoEncoderOf(Arguments)) ? 0.25 * std::exp2((22 - Value) / 6) : 0.6 / Value;
-        Rate += BitsPerPixel * Inputs.Width * Inputs.Height * (Inputs.FrameRate > 0 ? Inputs.FrameRate : 25) / 1000;
+        PictureBytes = BitsPerPixel * Inputs.Width * Inputs.Height * (Inputs.FrameRate > 0 ? Inputs.FrameRate : 25)
+                       / 8 * Inputs.Duration;
     }
-    if (Inputs.Sound)
-        Rate += Inputs.SoundRate > 0 ? Inputs.SoundRate : 128;
-    return (Rate * 1000 / 8 * Inputs.Duration) / (1 - ContainerShare) + ContainerBytes;
+    return WholeSize(PictureBytes, Inputs);
 }
 
 std::vector<std::string> WithRates(const std::vector<std::string> &Arguments, const TSizePlan &Plan)
@@ -385,15 +396,15 @@ std::vector<std::string> WithRates(const std::vector<std::string> &Arguments, co
     return Result;
 }
 
-std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &VideoEncoder,
-                                   const std::string &PassLog)
+namespace {
+
+std::vector<std::string> PictureWords(const std::vector<std::string> &Arguments, const std::string &VideoEncoder)
 {
     std::vector<std::string> Result;
     bool Named = false;
-    for (std::size_t I = 0; I + 1 < WithRates.size(); ++I) {
-        const std::string &Word = WithRates[I];
-        const bool HasValue = I + 2 < WithRates.size();
-        // The sound and the container play no part in the statistics.
+    for (std::size_t I = 0; I + 1 < Arguments.size(); ++I) {
+        const std::string &Word = Arguments[I];
+        const bool HasValue = I + 2 < Arguments.size();
         if (HasValue
             && (Word == "-acodec" || Word == "-c:a" || IsSoundRateWord(Word) || Word == "-ac" || Word == "-ar"
                 || Word == "-f" || Word == "-af")) {
@@ -403,10 +414,72 @@ std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, co
         Named = Named || Word == "-vcodec" || Word == "-c:v";
         Result.push_back(Word);
     }
+    // Without its container the line would leave the encoder to another one's default.
     if (!Named)
         Result.insert(Result.end(), {"-vcodec", VideoEncoder});
-    Result.insert(Result.end(), {"-an", "-pass", "1", "-passlogfile", PassLog, "-f", "null", "-"});
+    Result.push_back("-an");
     return Result;
+}
+
+} // namespace
+
+std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &VideoEncoder,
+                                   const std::string &PassLog)
+{
+    std::vector<std::string> Result = PictureWords(WithRates, VideoEncoder);
+    Result.insert(Result.end(), {"-pass", "1", "-passlogfile", PassLog, "-f", "null", "-"});
+    return Result;
+}
+
+std::vector<std::string> TrialWords(const std::vector<std::string> &Arguments, const std::string &VideoEncoder,
+                                    double Start, double Length, const std::string &Output)
+{
+    char Seconds[2][32];
+    std::snprintf(Seconds[0], sizeof Seconds[0], "%.3f", Start);
+    std::snprintf(Seconds[1], sizeof Seconds[1], "%.3f", Length);
+    // Quiet: its progress is not the run's.
+    std::vector<std::string> Result{"-nostats", "-loglevel", "error", "-ss", Seconds[0]};
+    const std::vector<std::string> Picture = PictureWords(Arguments, VideoEncoder);
+    Result.insert(Result.end(), Picture.begin(), Picture.end());
+    Result.insert(Result.end(), {"-t", Seconds[1], Output});
+    return Result;
+}
+
+std::optional<TTrialPackets> CountTrialPackets(const std::string &Listing)
+{
+    TTrialPackets Packets;
+    std::istringstream Stream(Listing);
+    std::string Line;
+    while (std::getline(Stream, Line)) {
+        // "size,flags": "4123,K__" for a key frame.
+        const auto Comma = Line.find(',');
+        if (Comma == std::string::npos || !AllDigits(Line.substr(0, Comma)) || Comma > 9)
+            return std::nullopt;
+        const double Bytes = std::stod(Line.substr(0, Comma));
+        if (Line.compare(Comma + 1, 1, "K") == 0) {
+            ++Packets.Keys;
+            Packets.KeyBytes += Bytes;
+        } else {
+            ++Packets.Others;
+            Packets.OtherBytes += Bytes;
+        }
+    }
+    if (Packets.Keys == 0)
+        return std::nullopt;
+    return Packets;
+}
+
+double SizeFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, const TSizeInputs &Inputs)
+{
+    const double Frames = Packets.Keys + Packets.Others;
+    const double Whole = Frames / TrialSeconds * Inputs.Duration;
+    // Each slice starts on a key frame the whole would not have; a whole
+    // keeps at least the encoders' usual one in every 250.
+    const double Extra = std::max(0, Packets.Keys - Slices) / Frames;
+    const double Keys = std::min(Whole, std::max({1.0, Whole / 250, 1 + Extra * Whole}));
+    const double KeySize = Packets.KeyBytes / Packets.Keys;
+    const double OtherSize = Packets.Others > 0 ? Packets.OtherBytes / Packets.Others : KeySize;
+    return WholeSize(Keys * KeySize + (Whole - Keys) * OtherSize, Inputs);
 }
 
 std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, const std::string &PassLog)
@@ -502,8 +575,40 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     int Total = 0;
     const auto Announce = [&Passes, &Total]() { Say("pass " + std::to_string(++Passes) + " of " + std::to_string(Total)); };
 
-    // A line that fits as it stands runs unchanged.
-    const std::optional<double> Guess = PlainSizeGuess(Arguments, Inputs);
+    TPassFolder Folder;
+    // What the plain line makes of a few slices of the source; nothing when
+    // a slice could not be made or measured.
+    const auto TrialGuess = [&]() -> std::optional<double> {
+        const std::string Probe = FindProbe(Engine, SearchPath);
+        if (Probe.empty() || !Folder.Made())
+            return std::nullopt;
+        const int Slices = Inputs.Duration >= 60 ? 3 : 1;
+        const double Length = std::min(Inputs.Duration, std::clamp(Inputs.Duration * TrialShare / Slices, 2.0, 10.0));
+        const std::string Trial = Folder.LogPrefix() + "-trial.mkv";
+        std::string Listing;
+        for (int Slice = 0; Slice < Slices; ++Slice) {
+            const double Start = std::max(0.0, Inputs.Duration * (2 * Slice + 1) / (2 * Slices) - Length / 2);
+            if (!Succeeded(Run(TrialWords(Arguments, Encoder, Start, Length, Trial), Source)))
+                return std::nullopt;
+            const auto Packets = RunForOutput(Probe,
+                                              {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                               "packet=size,flags", "-of", "csv=p=0", Trial},
+                                              std::chrono::steady_clock::now() + ProbeTimeLimit);
+            unlink(Trial.c_str());
+            if (!Packets)
+                return std::nullopt;
+            Listing += *Packets;
+        }
+        const auto Counted = CountTrialPackets(Listing);
+        return Counted ? std::optional(SizeFromTrial(*Counted, Slices, Slices * Length, Inputs)) : std::nullopt;
+    };
+    // A line that fits as it stands runs unchanged. The guess from its
+    // quality words is for busy pictures; where it says no, a trial tells a
+    // still picture from a busy one.
+    std::optional<double> Guess = PlainSizeGuess(Arguments, Inputs);
+    if (Guess && *Guess > static_cast<double>(Limit) && Inputs.Picture && MayRewrite)
+        if (const std::optional<double> Tried = TrialGuess())
+            Guess = Tried;
     if (Guess && *Guess <= static_cast<double>(Limit) && MayRewrite) {
         Total = 1;
         Announce();
@@ -519,7 +624,6 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     if (Plan.Smaller)
         Say("frame made smaller: " + std::to_string(Plan.Width) + "x" + std::to_string(Plan.Height));
     const bool TwoPasses = Inputs.Picture && (IsH264(Encoder) || Encoder == "mpeg4");
-    TPassFolder Folder;
     const bool Split = TwoPasses && Folder.Made();
     TSizePlan Current = Plan;
     Total += Split ? 2 : 1;

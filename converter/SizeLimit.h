@@ -45,8 +45,29 @@ double RateOf(unsigned long long Bytes, double Duration);
 
 // A generous guess of the output's size from the line's quality words
 // ("-cqp N", "-qscale N") and the sound rate, so that a line that already fits
-// runs unchanged; nothing when the line sets no quality it knows.
+// runs unchanged; nothing when the line sets no quality it knows. Generous
+// from busy pictures: a still one takes far less, which a trial shows.
 std::optional<double> PlainSizeGuess(const std::vector<std::string> &Arguments, const TSizeInputs &Inputs);
+
+// What a trial of the plain line made: its picture's packets, key frames
+// apart.
+struct TTrialPackets {
+    int Keys = 0;
+    double KeyBytes = 0;
+    int Others = 0;
+    double OtherBytes = 0;
+};
+
+// The plain line's picture alone for Length seconds from Start, quietly, into
+// Output: a trial that measures what the whole would take.
+std::vector<std::string> TrialWords(const std::vector<std::string> &Arguments, const std::string &VideoEncoder,
+                                    double Start, double Length, const std::string &Output);
+// The probe's "size,flags" listing of a trial's packets; nothing when it
+// lists none or something else.
+std::optional<TTrialPackets> CountTrialPackets(const std::string &Listing);
+// The whole output's size from trials of Slices slices, TrialSeconds in all:
+// the key frames each slice starts on counted once, as the whole has them.
+double SizeFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, const TSizeInputs &Inputs);
 
 // The converter's line with the quality words turned into the plan's rates
 // and, where the plan shrinks it, its frame size.

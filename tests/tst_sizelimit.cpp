@@ -92,13 +92,14 @@ bool Decodes(const QString &Path)
 }
 
 // A stand-in engine that marks each start in Marks and then runs the real
-// one; Extra runs after it, with "$out" the last word.
-QString CountingEngine(const QTemporaryDir &Dir, const QString &Marks, const QByteArray &Extra = {})
+// one; Before runs before it and Extra after it, with "$out" the last word.
+QString CountingEngine(const QTemporaryDir &Dir, const QString &Marks, const QByteArray &Extra = {},
+                       const QByteArray &Before = {})
 {
     return test::WriteScript(Dir, QStringLiteral("ffmpeg"),
                              "echo \"$*\" >> '" + Marks.toUtf8() + "'\n"
                              "for out; do :; done\n"
-                             "'" + QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8()
+                             + Before + "'" + QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).toUtf8()
                                  + "' \"$@\" || exit $?\n"
                              + Extra);
 }
@@ -109,6 +110,7 @@ class TestSizeLimit : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void TakenOffTheLine();
     void TypedLimits_data();
     void TypedLimits();
@@ -124,6 +126,8 @@ private slots:
     void ProgramTellsWhatTheLimitDid();
     void StopAtEachPassLeavesNothing_data();
     void StopAtEachPassLeavesNothing();
+    void StopAtEachStageLeavesNothing_data();
+    void StopAtEachStageLeavesNothing();
 
 private:
     ConversionRequest LimitedRequest(const QString &Source, const QString &Output, qint64 Limit) const;
@@ -159,6 +163,15 @@ void TestSizeLimit::initTestCase()
         }
         FSources.insert(QString::fromLatin1(Kind.Name), Path);
     }
+}
+
+void TestSizeLimit::init()
+{
+    // ctest runs the Stop cases as a part of their own, beside the rest.
+    const QByteArray Part = qgetenv("RENDOLIA_SIZELIMIT_PART");
+    const bool Stop = QByteArray(QTest::currentTestFunction()).startsWith("Stop");
+    if (!Part.isEmpty() && (Part == "stop") != Stop)
+        QSKIP("in the other part");
 }
 
 void TestSizeLimit::TakenOffTheLine()
@@ -320,22 +333,29 @@ void TestSizeLimit::PlainLineWhereItFits_data()
     QTest::addColumn<QString>("Source");
     QTest::addColumn<QString>("Extension");
 
-    QTest::newRow("still mp4") << "still" << "mp4";
-    QTest::newRow("motion mkv") << "motion" << "mkv";
-    QTest::newRow("still mp3") << "still" << "mp3";
+    QTest::addColumn<double>("Room"); // the limit over the plain file's size; 0: a limit far above any
+
+    QTest::newRow("still mp4") << "still" << "mp4" << 0.0;
+    QTest::newRow("motion mkv") << "motion" << "mkv" << 0.0;
+    QTest::newRow("still mp3") << "still" << "mp3" << 0.0;
+    // A still picture takes a fraction of what its quality words would give a busy one.
+    QTest::newRow("still mp4 near its size") << "still" << "mp4" << 1.25;
+    QTest::newRow("still avi near its size") << "still" << "avi" << 1.25;
 }
 
 void TestSizeLimit::PlainLineWhereItFits()
 {
     QFETCH(QString, Source);
     QFETCH(QString, Extension);
+    QFETCH(double, Room);
     const QString Tag = QString::fromLatin1(QTest::currentDataTag());
     const QString Plain = FDir.filePath(Tag + QStringLiteral(" plain.") + Extension);
     QStringList Line = QStringList{"-i", FSources.value(Source)} + FormatWords(Extension) + QStringList{Plain};
     QCOMPARE(RunFront(Line).ExitCode, 0);
 
     const QString Limited = FDir.filePath(Tag + QStringLiteral(" limited.") + Extension);
-    const TFrontRun Run = RunFront(LimitedLine(FSources.value(Source), Limited, 100000000));
+    const qint64 Limit = Room > 0 ? qint64(QFileInfo(Plain).size() * Room) : 100000000;
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(Source), Limited, Limit));
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY(Run.Errors.contains("rendolia: pass 1 of 1\n"));
     QCOMPARE(PacketDigest(Limited), PacketDigest(Plain));
@@ -376,8 +396,9 @@ void TestSizeLimit::StaysOverIsNoResult()
     QCOMPARE(Run.ExitCode, 1);
     QVERIFY(!QFileInfo::exists(Output));
     const QList<QByteArray> Starts = test::FileBytes(Marks).trimmed().split('\n');
-    QCOMPARE(Starts.size(), 4); // the first pass, the second, and two makings again
-    QVERIFY(Starts.first().contains("-pass 1"));
+    QCOMPARE(Starts.size(), 5); // a trial, the first pass, the second, and two makings again
+    QVERIFY(Starts.at(0).contains("-nostats"));
+    QVERIFY(Starts.at(1).contains("-pass 1"));
     QVERIFY(Run.Errors.contains("rendolia: pass 4 of 4\n"));
     QVERIFY(Run.Errors.contains("rendolia: size limit missed: "));
 }
@@ -400,7 +421,7 @@ void TestSizeLimit::ProgramTellsWhatTheLimitDid()
     QVERIFY(Shrunk.Start());
     QVERIFY(test::WaitForEnd(Shrunk, 600000));
     QCOMPARE(Shrunk.Outcome().Outcome, TRunOutcome::Converted);
-    QVERIFY(Shrunk.Outcome().Size <= 120000);
+    QVERIFY2(Shrunk.Outcome().Size <= 120000, qPrintable(QString::number(Shrunk.Outcome().Size)));
     QVERIFY(!Shrunk.Outcome().SmallerFrame.isEmpty());
     QCOMPARE(ProbeValue(Shrunk.Request().OutputPath, QStringLiteral("stream=width,height")).replace(u',', u'x'),
              Shrunk.Outcome().SmallerFrame);
@@ -447,6 +468,56 @@ void TestSizeLimit::StopAtEachPassLeavesNothing()
     const QString Next = FDir.filePath(QStringLiteral("after stop %1.mp4").arg(StopAt));
     QCOMPARE(RunFront(LimitedLine(FSources.value(QStringLiteral("still")), Next, 60000)).ExitCode, 0);
     QVERIFY(QDir(FPassFolders).isEmpty());
+}
+
+void TestSizeLimit::StopAtEachStageLeavesNothing_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Extension");
+    QTest::addColumn<qint64>("Limit");
+    QTest::addColumn<int>("Stage"); // the engine's start that Stop meets
+    QTest::addColumn<QByteArray>("Extra"); // run after each real engine, with "$out" its output
+
+    QTest::newRow("plain line") << "still" << "mp4" << qint64(100000000) << 1 << QByteArray();
+    QTest::newRow("trial") << "grain" << "mkv" << qint64(500000) << 1 << QByteArray();
+    QTest::newRow("first pass") << "grain" << "mkv" << qint64(500000) << 2 << QByteArray();
+    QTest::newRow("second pass") << "grain" << "mkv" << qint64(500000) << 3 << QByteArray();
+    QTest::newRow("making again") << "motion" << "mp4" << qint64(300000) << 4
+                                  << QByteArray("case \"$out\" in *.mp4) head -c 400000 /dev/zero >> \"$out\";; esac");
+}
+
+void TestSizeLimit::StopAtEachStageLeavesNothing()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Extension);
+    QFETCH(qint64, Limit);
+    QFETCH(int, Stage);
+    QFETCH(QByteArray, Extra);
+    // The engine of the stage writes a little and then waits for Stop.
+    QTemporaryDir Work;
+    const QString Marks = Work.filePath(QStringLiteral("starts"));
+    const QString Engine =
+        CountingEngine(Work, Marks, Extra,
+                       "if [ \"$(wc -l < '" + Marks.toUtf8() + "')\" -ge " + QByteArray::number(Stage) + " ]; then\n"
+                       "  [ \"$out\" = - ] || printf partial >> \"$out\"\n"
+                       "  while :; do sleep 0.05; done\n"
+                       "fi\n");
+    qputenv(front::EngineVariable, QFile::encodeName(Engine));
+    const auto Restore = qScopeGuard([] { qunsetenv(front::EngineVariable); });
+
+    const auto Cache = TCacheFolder::Open(FDir.filePath(QStringLiteral("cache")));
+    const QString Output = FDir.filePath(QStringLiteral("stopped at %1.").arg(QString::fromLatin1(QTest::currentDataTag())) + Extension);
+    TConversionRun Run(LimitedRequest(Source, Output, Limit), Cache);
+    QCOMPARE(Run.Reserve(), TOutputReservation::TStatus::Reserved);
+    QVERIFY(Run.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(test::FileBytes(Marks).count('\n') >= Stage, 300000);
+    Run.Stop();
+    QVERIFY(test::WaitForEnd(Run, 60000));
+    QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
+    QCOMPARE(test::FileBytes(Marks).count('\n'), Stage);
+    QVERIFY(!QFileInfo::exists(Output));
+    QVERIFY(!test::ProcessRunsWith(Output));
+    QVERIFY(!test::ProcessRunsWith(Engine));
 }
 
 QTEST_GUILESS_MAIN(TestSizeLimit)
