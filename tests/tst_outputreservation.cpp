@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <iostream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace rendolia;
@@ -19,6 +22,8 @@ private slots:
     void cleanup();
     void RecordOnItsWayIn_data();
     void RecordOnItsWayIn();
+    void HostileRecords_data();
+    void HostileRecords();
 
 private:
     QStringList Records() const;
@@ -103,6 +108,87 @@ void TestOutputReservation::RecordOnItsWayIn()
     QCOMPARE(Mine.Reserve(Path), TOutputReservation::TStatus::Reserved);
     QVERIFY(Mine.RemoveIfOurs());
     QCOMPARE(test::FileBytes(Users), QByteArray("the user's own"));
+}
+
+namespace {
+
+// A record's first line as the program writes it: its process and that
+// process's start, then the file's device, inode and birth time.
+QByteArray RecordLine(qint64 Pid, const QByteArray &Start, const QString &File, qint64 BornShift)
+{
+    struct statx Info {};
+    if (::statx(AT_FDCWD, QFile::encodeName(File).constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &Info) != 0)
+        return "no such file";
+    return QByteArray::number(Pid) + ' ' + Start + ' '
+           + QByteArray::number(quint64(::makedev(Info.stx_dev_major, Info.stx_dev_minor))) + ' '
+           + QByteArray::number(quint64(Info.stx_ino)) + ' ' + QByteArray::number(qint64(Info.stx_btime.tv_sec) + BornShift)
+           + ' ' + QByteArray::number(qint64(Info.stx_btime.tv_nsec)) + '\n';
+}
+
+// Field 22 of /proc/<pid>/stat: when the process started.
+QByteArray StartOf(qint64 Pid)
+{
+    const QByteArray Stat = test::FileBytes(QStringLiteral("/proc/%1/stat").arg(Pid));
+    const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
+    return Fields.size() > 19 ? Fields[19] : QByteArray("0");
+}
+
+} // namespace
+
+void TestOutputReservation::HostileRecords_data()
+{
+    // Records in the cache folder that this program did not write, or that
+    // name what is not its own: the user's file at the path stays, untouched.
+    QTest::addColumn<QString>("Case");
+
+    QTest::newRow("malformed") << "malformed";
+    QTest::newRow("huge") << "huge";
+    QTest::newRow("no line end") << "no line end";
+    QTest::newRow("naming a live process") << "live";
+    QTest::newRow("naming another user's process") << "init";
+    QTest::newRow("naming the user's file, another birth time") << "born";
+    QTest::newRow("naming a link to the user's file") << "link";
+    QTest::newRow("naming the user's file by another path") << "other path";
+}
+
+void TestOutputReservation::HostileRecords()
+{
+    QFETCH(QString, Case);
+    const QString Users = test::Touch(FDir->filePath(QStringLiteral("users.mp4")), "the user's own");
+    QString Reserved = Users;
+    const qint64 Gone = 999999999; // no such process
+    QByteArray Text;
+    if (Case == u"malformed")
+        Text = "12 x 3\n" + Users.toUtf8();
+    else if (Case == u"huge")
+        Text = QByteArray(4 << 20, '7') + '\n' + Users.toUtf8();
+    else if (Case == u"no line end")
+        Text = RecordLine(Gone, "1", Users, 0).chopped(1);
+    else if (Case == u"live")
+        Text = RecordLine(QCoreApplication::applicationPid(), StartOf(QCoreApplication::applicationPid()), Users, 0)
+               + Users.toUtf8();
+    else if (Case == u"init")
+        Text = RecordLine(1, StartOf(1), Users, 0) + Users.toUtf8();
+    else if (Case == u"born")
+        Text = RecordLine(Gone, "1", Users, -1) + Users.toUtf8();
+    else if (Case == u"link") {
+        Reserved = FDir->filePath(QStringLiteral("link.mp4"));
+        QVERIFY(QFile::link(Users, Reserved));
+        Text = RecordLine(Gone, "1", Users, 0) + Reserved.toUtf8();
+    } else if (Case == u"other path") {
+        Reserved = FDir->filePath(QStringLiteral("hard.mp4"));
+        QVERIFY(::link(QFile::encodeName(Users).constData(), QFile::encodeName(Reserved).constData()) == 0);
+        Text = RecordLine(Gone, "1", Users, 0) + Users.toUtf8();
+    }
+    for (const QString &Name : {QStringLiteral("reserved-999999999-1.rec"), QStringLiteral("reserved-1-1.rec"),
+                                QStringLiteral("reserved-.rec")})
+        test::Touch(FCache->FilePath(Name), Text);
+
+    TOutputReservation Mine(FCache);
+    QCOMPARE(Mine.Reserve(Reserved), TOutputReservation::TStatus::Exists);
+    QVERIFY(!Mine.TookBackLeftover());
+    QCOMPARE(test::FileBytes(Users), QByteArray("the user's own"));
+    QVERIFY(QFileInfo(Reserved).exists());
 }
 
 // Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.
