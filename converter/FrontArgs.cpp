@@ -86,6 +86,7 @@ struct TOutputOptions {
     bool ColourTags = false;
     bool MuxerFlags = false;
     bool Metadata = false;
+    bool Map = false;
     bool NoVideo = false;
     bool NoAudio = false;
 };
@@ -119,6 +120,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.MuxerFlags = true;
         else if (IsOption(Word, "-map_metadata"))
             Options.Metadata = true;
+        else if (Word == "-map")
+            Options.Map = true;
         else if (Word == "-vn")
             Options.NoVideo = true;
         else if (Word == "-an")
@@ -214,20 +217,30 @@ bool TakesTwoChannelsAtMost(const std::string &Encoder)
     return Encoder == "wmav1" || Encoder == "wmav2";
 }
 
+bool Untagged(const std::string &Name)
+{
+    return Name.empty() || Name == "unknown" || Name == "unspecified";
+}
+
+// Pictures whose fields only the frames themselves tell: DV always, ProRes in
+// a container that carries no field order. The probe knows none, but the
+// frames come out marked interlaced. (MPEG-4 Part 2 and Motion JPEG can be
+// so too, but are mostly progressive camera clips, which keep their words.)
+bool FieldsOnlyInFrames(const TSourceDescription &Source)
+{
+    const std::string &Codec = Source.VideoCodec;
+    return Untagged(Source.FieldOrder) && !Source.AttachedPicture && (Codec == "dvvideo" || Codec == "prores");
+}
+
 bool IsInterlaced(const TSourceDescription &Source)
 {
     const std::string &Order = Source.FieldOrder;
-    return Order == "tt" || Order == "bb" || Order == "tb" || Order == "bt";
+    return Order == "tt" || Order == "bb" || Order == "tb" || Order == "bt" || FieldsOnlyInFrames(Source);
 }
 
 bool IsHighDynamicRange(const TSourceDescription &Source)
 {
     return Source.Transfer == "smpte2084" || Source.Transfer == "arib-std-b67";
-}
-
-bool Untagged(const std::string &Name)
-{
-    return Name.empty() || Name == "unknown" || Name == "unspecified";
 }
 
 // PQ or HLG to BT.709 in linear light. The input's colour is given by its
@@ -314,6 +327,17 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
         Picture && Source && IsHighDynamicRange(*Source) && Source->ToneMapFilters && !Options.VideoFilter;
     std::vector<std::string> Additions;
 
+    // Where the source has a choice, the engine takes the streams described,
+    // as far as it would take any: a sound format keeps a cover only. The
+    // first of two passes ("null") reads the same picture as the second.
+    const bool Known = Muxed || Format == "vcd";
+    if (Source && Source->StreamChoice && !Options.Map && (Known || Format == "null")) {
+        const bool TakesPicture = !Known || *DefaultEncoders(Format).Video || Source->AttachedPicture;
+        if (Source->HasVideo && !Options.NoVideo && TakesPicture)
+            Additions.insert(Additions.end(), {"-map", "0:" + std::to_string(Source->VideoIndex)});
+        if (Source->HasAudio && !Options.NoAudio)
+            Additions.insert(Additions.end(), {"-map", "0:" + std::to_string(Source->AudioIndex)});
+    }
     if (Picture && !Options.VideoFilter) {
         std::string Chain;
         const auto Append = [&Chain](const std::string &Filter) { Chain += (Chain.empty() ? "" : ",") + Filter; };
@@ -453,6 +477,7 @@ std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Argu
     Demanding.Transfer = "smpte2084";
     Demanding.HasAudio = true;
     Demanding.SampleRate = 8000;
+    Demanding.StreamChoice = true;
     TSourceDescription HighRate = Demanding;
     HighRate.SampleRate = 192000;
     const std::vector<std::string> Plain = RewriteArguments(Arguments);

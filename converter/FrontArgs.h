@@ -17,7 +17,8 @@ namespace rendolia::front {
 // "-ac 2" for sound encoders that take no more than two channels, and for
 // MPEG-1 at a chosen size a picture fitted inside it, so that sources as users
 // have them convert and play on common players. With a description of the
-// source it adds what that source needs: a deinterlacer, a tone-map to
+// source it adds what that source needs: the picture and sound to take where
+// it has several (as described), a deinterlacer, a tone-map to
 // BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
 // players take, a cover picture turned into plain video, and an AVI sound
 // start padded to the picture's. MP4, MOV and 3GP get their index before the

@@ -164,10 +164,15 @@ std::optional<std::pair<int, TStreamFields>> ReadStreamLine(std::string_view Lin
         return std::nullopt;
 
     TStreamFields Fields;
+    Fields["index"] = std::string(Line.substr(0, IndexEnd));
     Fields["codec_type"] = Kind == "Video" ? "video" : Kind == "Audio" ? "audio" : "other";
     Fields["disposition:attached_pic"] = Body.find("(attached pic)") == None ? "0" : "1";
-    if (Kind == "Video")
+    Fields["disposition:default"] = Body.find("(default)") == None ? "0" : "1";
+    if (Kind == "Video") {
         Fields["field_order"] = "unknown";
+        // "h264 (High) (avc1 / 0x31637661)": the decoder's name first.
+        Fields["codec_name"] = std::string(List->front().substr(0, List->front().find(' ')));
+    }
     for (std::size_t I = 0; I < List->size(); ++I) {
         const std::string_view Item = (*List)[I];
         const std::size_t Space = Item.find(' ');

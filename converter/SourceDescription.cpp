@@ -48,38 +48,64 @@ bool IsCover(const TStreamFields &Fields)
     return FieldOf(Fields, "disposition:attached_pic") == "1";
 }
 
+bool IsDefault(const TStreamFields &Fields)
+{
+    return FieldOf(Fields, "disposition:default") == "1";
+}
+
+// The stream's index in its file; its place in the listing where none is given.
+int IndexOf(const TStreamFields &Fields, std::size_t Place)
+{
+    const std::string Given = FieldOf(Fields, "index");
+    return Given.empty() ? static_cast<int>(Place) : static_cast<int>(ReadNumber(Given));
+}
+
 } // namespace
 
 std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams)
 {
-    const TStreamFields *Video = nullptr;
-    const TStreamFields *Audio = nullptr;
-    for (const TStreamFields &Fields : Streams) {
+    std::size_t Video = Streams.size();
+    std::size_t Audio = Streams.size();
+    int Pictures = 0;
+    int Sounds = 0;
+    for (std::size_t I = 0; I < Streams.size(); ++I) {
+        const TStreamFields &Fields = Streams[I];
         const std::string Kind = FieldOf(Fields, "codec_type");
-        // The engine takes a cover picture only where the source has no other picture.
-        if (Kind == "video" && (!Video || (IsCover(*Video) && !IsCover(Fields))))
-            Video = &Fields;
-        else if (Kind == "audio" && !Audio)
-            Audio = &Fields;
+        if (Kind == "video") {
+            ++Pictures;
+            // A cover picture only where the source has no other picture.
+            if (Video == Streams.size() || (IsCover(Streams[Video]) && !IsCover(Fields)))
+                Video = I;
+        } else if (Kind == "audio") {
+            ++Sounds;
+            // The default sound, else the first: engine versions differ in their own choice.
+            if (Audio == Streams.size() || (!IsDefault(Streams[Audio]) && IsDefault(Fields)))
+                Audio = I;
+        }
     }
-    if (!Video && !Audio)
+    if (Video == Streams.size() && Audio == Streams.size())
         return std::nullopt;
 
     TSourceDescription Source;
-    if (Video) {
+    Source.StreamChoice = Pictures > 1 || Sounds > 1;
+    if (Video < Streams.size()) {
+        const TStreamFields *Picture = &Streams[Video];
         Source.HasVideo = true;
-        Source.AttachedPicture = IsCover(*Video);
-        Source.Width = static_cast<int>(ReadNumber(FieldOf(*Video, "width")));
-        Source.Height = static_cast<int>(ReadNumber(FieldOf(*Video, "height")));
-        std::tie(Source.RateNum, Source.RateDen) = EngineRate(*Video);
-        Source.FieldOrder = FieldOf(*Video, "field_order");
-        Source.Transfer = FieldOf(*Video, "color_transfer");
-        Source.Primaries = FieldOf(*Video, "color_primaries");
-        Source.Matrix = FieldOf(*Video, "color_space");
+        Source.VideoIndex = IndexOf(*Picture, Video);
+        Source.VideoCodec = FieldOf(*Picture, "codec_name");
+        Source.AttachedPicture = IsCover(*Picture);
+        Source.Width = static_cast<int>(ReadNumber(FieldOf(*Picture, "width")));
+        Source.Height = static_cast<int>(ReadNumber(FieldOf(*Picture, "height")));
+        std::tie(Source.RateNum, Source.RateDen) = EngineRate(*Picture);
+        Source.FieldOrder = FieldOf(*Picture, "field_order");
+        Source.Transfer = FieldOf(*Picture, "color_transfer");
+        Source.Primaries = FieldOf(*Picture, "color_primaries");
+        Source.Matrix = FieldOf(*Picture, "color_space");
     }
-    if (Audio) {
+    if (Audio < Streams.size()) {
         Source.HasAudio = true;
-        Source.SampleRate = static_cast<int>(ReadNumber(FieldOf(*Audio, "sample_rate")));
+        Source.AudioIndex = IndexOf(Streams[Audio], Audio);
+        Source.SampleRate = static_cast<int>(ReadNumber(FieldOf(Streams[Audio], "sample_rate")));
     }
     return Source;
 }

@@ -12,6 +12,7 @@ namespace rendolia::front {
 struct TSourceDescription {
     bool HasVideo = false;
     bool AttachedPicture = false; // the picture is a cover, as music files carry
+    std::string VideoCodec;       // the decoder's name ("dvvideo")
     int Width = 0;
     int Height = 0;
     long long RateNum = 0; // the frame rate the engine takes; 0 when unknown
@@ -22,6 +23,12 @@ struct TSourceDescription {
     std::string Matrix;
     bool HasAudio = false;
     int SampleRate = 0;
+    // The source has more than one picture or more than one sound, and engine
+    // versions choose among them by rules of their own: the picture and the
+    // sound described are the streams of these indices, which the engine is to be told.
+    bool StreamChoice = false;
+    int VideoIndex = 0;
+    int AudioIndex = 0;
     // The engine has the filters that tone-map a picture of high dynamic range.
     bool ToneMapFilters = false;
 };
@@ -30,8 +37,9 @@ struct TSourceDescription {
 // "r_frame_rate", "disposition:attached_pic", ...).
 using TStreamFields = std::map<std::string, std::string>;
 
-// The source whose streams, in their order, are these: the picture and the
-// sound the engine takes. Nothing when it has neither.
+// The source whose streams, in their order, are these: the first picture that
+// is no cover (a cover where there is none) and the default sound, else the
+// first. Nothing when it has neither.
 std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams);
 
 } // namespace rendolia::front

@@ -135,8 +135,8 @@ std::optional<std::pair<std::string, std::string>> SourceAndProbe(const std::str
 std::vector<std::string> ProbeArguments(const std::string &Source)
 {
     return {"-v", "error", "-show_entries",
-            "stream=codec_type,width,height,r_frame_rate,avg_frame_rate,field_order,color_transfer,color_primaries,"
-            "color_space,sample_rate:stream_disposition=attached_pic",
+            "stream=index,codec_type,codec_name,width,height,r_frame_rate,avg_frame_rate,field_order,color_transfer,"
+            "color_primaries,color_space,sample_rate:stream_disposition=default,attached_pic",
             "-of", "compact=p=0", "-i", Source};
 }
 

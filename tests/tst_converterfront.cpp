@@ -65,8 +65,11 @@ QString Summary(const TDescription &Source)
         return QStringLiteral("none");
     QStringList Parts;
     if (Source->HasVideo) {
-        QStringList Video = {QStringLiteral("video %1x%2").arg(Source->Width).arg(Source->Height),
-                             QStringLiteral("%1/%2").arg(Source->RateNum).arg(Source->RateDen)};
+        QStringList Video = {QStringLiteral("video")};
+        if (!Source->VideoCodec.empty())
+            Video << QString::fromStdString(Source->VideoCodec);
+        Video << QStringLiteral("%1x%2").arg(Source->Width).arg(Source->Height)
+              << QStringLiteral("%1/%2").arg(Source->RateNum).arg(Source->RateDen);
         for (const std::string &Name : {Source->FieldOrder, Source->Transfer, Source->Primaries, Source->Matrix})
             if (!Name.empty())
                 Video << QString::fromStdString(Name);
@@ -76,6 +79,8 @@ QString Summary(const TDescription &Source)
     }
     if (Source->HasAudio)
         Parts << QStringLiteral("audio %1").arg(Source->SampleRate);
+    if (Source->StreamChoice)
+        Parts << QStringLiteral("taken 0:%1 0:%2").arg(Source->VideoIndex).arg(Source->AudioIndex);
     return Parts.join(QStringLiteral("; "));
 }
 
@@ -328,6 +333,21 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("interlaced into wmv") << Interlaced("bt") << Wmv << "wmv"
                                          << QStringList{"-vf", Yadif + u',' + Even, "-ac", "2"};
     QTest::newRow("field order unknown: left alone") << Interlaced("unknown") << Mpg << "mpg" << QStringList();
+    // Fields that only the frames tell: the deinterlacer touches the frames marked so.
+    const auto Untold = [](const char *Codec, const char *Order) {
+        return TDescription(Clip([=](S &C) {
+            C.VideoCodec = Codec;
+            C.FieldOrder = Order;
+        }));
+    };
+    QTest::newRow("camcorder DV into mp4") << Untold("dvvideo", "unknown") << Mp4 << "mp4"
+                                           << QStringList{"-vf", Yadif + u',' + Even, "-pix_fmt", "yuv420p"};
+    QTest::newRow("camcorder DV into mpg") << Untold("dvvideo", "") << Mpg << "mpg" << QStringList{"-vf", Yadif};
+    QTest::newRow("ProRes without a field order into mov")
+        << Untold("prores", "unknown") << Mov << "mov" << QStringList{"-vf", Yadif + u',' + Even, "-pix_fmt", "yuv420p"};
+    QTest::newRow("DV told progressive: left alone") << Untold("dvvideo", "progressive") << Mpg << "mpg" << QStringList();
+    QTest::newRow("MPEG-4 camera clip without a field order: left alone")
+        << Untold("mpeg4", "unknown") << Mpg << "mpg" << QStringList();
     QTest::newRow("interlaced with a filter of the line's own")
         << Interlaced("tt") << Mp4 + QStringList{"-vf", "hflip"} << "mp4" << QStringList{"-pix_fmt", "yuv420p"};
     QTest::newRow("interlaced into gif: deinterlaced first")
@@ -447,6 +467,28 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("cover, disposition of the line's own")
         << Cover << Mp4 + QStringList{"-disposition", "default"} << "mp4" << H264;
 
+    // Sources with a choice of streams: the engine is told the ones described.
+    const auto Choice = [](int Video, int Audio, bool Cover = false) {
+        return TDescription(Clip([=](S &C) {
+            C.StreamChoice = true;
+            C.VideoIndex = Video;
+            C.AudioIndex = Audio;
+            C.AttachedPicture = Cover;
+        }));
+    };
+    QTest::newRow("two sounds into mp4") << Choice(0, 2) << Mp4 << "mp4"
+                                         << QStringList{"-map", "0:0", "-map", "0:2"} + H264;
+    QTest::newRow("two programs into mpg") << Choice(3, 4) << Mpg << "mpg" << QStringList{"-map", "0:3", "-map", "0:4"};
+    QTest::newRow("two sounds into mp3: no picture, as the engine takes none")
+        << Choice(0, 2) << Mp3 << "mp3" << QStringList{"-map", "0:2"};
+    QTest::newRow("two sounds and a cover into mp3: the cover kept")
+        << Choice(3, 1, true) << Mp3 << "mp3" << QStringList{"-map", "0:3", "-map", "0:1"};
+    QTest::newRow("two pictures into gif: no sound")
+        << Choice(1, 0) << QStringList{"-an", "-loop", "0"} << "gif"
+        << QStringList{"-map", "0:1", "-vf", "fps=25/2," + GifTail};
+    QTest::newRow("two sounds, streams of the line's own")
+        << Choice(0, 2) << Mp4 + QStringList{"-map", "0:1"} << "mp4" << H264;
+
     // Sound that starts late in AVI
     QTest::newRow("picture and sound into avi") << TDescription(Clip()) << Avi << "avi" << LateSound;
     QTest::newRow("sound only into avi")
@@ -494,7 +536,7 @@ void TestConverterFront::SourceReadOnlyWhereItMatters_data()
     for (const char *Extension : {"mp4", "flv", "mkv", "mpg", "avi", "mov", "wmv"})
         QTest::newRow(Extension) << QString::fromLatin1(Extension) << QString() << true;
     QTest::newRow("3gp") << "3gp" << "176x144" << true;
-    QTest::newRow("mp3: nothing depends on the source") << "mp3" << QString() << false;
+    QTest::newRow("mp3: the sound taken, where there are several") << "mp3" << QString() << true;
     QTest::newRow("webm") << "webm" << QString() << true;
     QTest::newRow("gif: its rate depends on the source's") << "gif" << QString() << true;
     QTest::newRow("other extension: copies the sound") << "ogv" << QString() << false;
@@ -533,7 +575,23 @@ void TestConverterFront::ProbeListing_data()
         << "codec_type=video|width=600|height=600|r_frame_rate=90000/1|disposition:attached_pic=1\n"
            "codec_type=video|width=720|height=576|field_order=bb|r_frame_rate=25/1|disposition:attached_pic=0\n"
            "codec_type=video|width=64|height=64|r_frame_rate=5/1|disposition:attached_pic=0\n"
-        << "video 720x576 25/1 bb";
+        << "video 720x576 25/1 bb; taken 0:1 0:0";
+    // Engine versions take the largest picture and the sound of most channels, the newer ones the default first.
+    QTest::newRow("two programs: the first picture and the first sound")
+        << "index=0|codec_name=h264|codec_type=video|width=320|height=180|field_order=progressive|r_frame_rate=25/1|"
+           "disposition:default=0|disposition:attached_pic=0\n"
+           "index=1|codec_name=aac|codec_type=audio|sample_rate=44100|disposition:default=0|disposition:attached_pic=0\n"
+           "index=2|codec_name=mpeg2video|codec_type=video|width=480|height=270|field_order=bb|r_frame_rate=25/1|"
+           "disposition:default=0|disposition:attached_pic=0\n"
+           "index=3|codec_name=ac3|codec_type=audio|sample_rate=48000|disposition:default=0|disposition:attached_pic=0\n"
+        << "video h264 320x180 25/1 progressive; audio 44100; taken 0:0 0:1";
+    QTest::newRow("the default sound before the first")
+        << "index=0|codec_type=audio|sample_rate=48000|disposition:default=0\n"
+           "index=1|codec_type=video|codec_name=dvvideo|width=720|height=576|field_order=unknown|r_frame_rate=25/1|"
+           "disposition:default=1\n"
+           "index=2|codec_type=audio|sample_rate=32000|disposition:default=1\n"
+           "index=3|codec_type=audio|sample_rate=44100|disposition:default=1\n"
+        << "video dvvideo 720x576 25/1 unknown; audio 32000; taken 0:1 0:2";
     QTest::newRow("a timestamp clock for a rate: the average counts")
         << "codec_type=video|width=160|height=120|r_frame_rate=1000/1|avg_frame_rate=15/1\n"
         << "video 160x120 15/1";
@@ -573,7 +631,7 @@ void TestConverterFront::EngineAccount_data()
         "    Side data:\n      cpb: bitrate max/min/avg: 0/0/0 buffer size: 49152 vbv_delay: N/A\n"
         "  Stream #0:1[0x1c0]: Audio: mp2, 44100 Hz, mono, s16p, 384 kb/s\n";
     QTest::newRow("interlaced, its end not yet begun") << Interlaced << false << "none";
-    QTest::newRow("interlaced") << Interlaced + "Stream mapping:\n" << true << "video 320x240 25/1 tt; audio 44100";
+    QTest::newRow("interlaced") << Interlaced + "Stream mapping:\n" << true << "video mpeg2video 320x240 25/1 tt; audio 44100";
     QTest::newRow("from another source")
         << QString(Interlaced).replace("it's", "other") + "Stream mapping:\n" << true << "none";
     QTest::newRow("HDR, 1000/1001 rates")
@@ -582,21 +640,21 @@ void TestConverterFront::EngineAccount_data()
            "3840x2160 [SAR 1:1 DAR 16:9], 59.94 fps, 59.94 tbr, 1k tbn (default)\n"
            "  Stream #0:1(eng): Audio: opus, 48000 Hz, stereo, fltp (default)\n"
            "[out#0 @ 0x1] Codec AVOption b has not been used\n"
-        << true << "video 3840x2160 60000/1001 progressive smpte2084 bt2020 bt2020nc; audio 48000";
+        << true << "video hevc 3840x2160 60000/1001 progressive smpte2084 bt2020 bt2020nc; audio 48000";
     QTest::newRow("music with a cover")
         << "Input #0, mp3, from '/v/it's.mpg':\n"
            "  Stream #0:0: Audio: mp3, 22050 Hz, mono, fltp, 64 kb/s\n"
            "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn (attached pic)\n"
            "    Metadata:\n      comment         : Cover (front)\n"
            "Stream mapping:\n"
-        << true << "video 600x600 90000/1 unknown cover; audio 22050";
+        << true << "video png 600x600 90000/1 unknown cover; audio 22050";
     QTest::newRow("camera: one name for the colour, a clock for a rate")
         << "Input #0, avi, from '/v/it's.mpg':\n"
            "  Stream #0:0: Video: mjpeg (Baseline) (MJPG / 0x47504A4D), yuvj420p(pc, bt470bg, left), 640x480, "
            "14.99 fps, 1000k tbr, 15 tbn\n"
            "  Stream #0:1: Audio: pcm_u8 ([1][0][0][0] / 0x0001), 8000 Hz, mono, u8, 64 kb/s\n"
            "Stream mapping:\n"
-        << true << "video 640x480 15000/1001 unknown bt470bg bt470bg bt470bg; audio 8000";
+        << true << "video mjpeg 640x480 15000/1001 unknown bt470bg bt470bg bt470bg; audio 8000";
     // Streams four spaces in, a codec rate, no field order.
     QTest::newRow("older engine, stream in a program twice")
         << "Input #0, mpegts, from '/v/it's.mpg':\n"
@@ -608,7 +666,7 @@ void TestConverterFront::EngineAccount_data()
            "    Stream #0:0[0x100]: Video: h264 (High) ([27][0][0][0] / 0x001B), yuv420p(tv, bt709), 1920x1080 "
            "[SAR 1:1 DAR 16:9], 12.50 fps, 12.50 tbr, 90k tbn, 25 tbc\n"
            "Stream mapping:\n"
-        << true << "video 1920x1080 1250/100 unknown bt709 bt709 bt709";
+        << true << "video h264 1920x1080 1250/100 unknown bt709 bt709 bt709";
     QTest::newRow("the same stream told two ways")
         << "Input #0, mpegts, from '/v/it's.mpg':\n"
            "    Stream #0:0: Video: h264, yuv420p(tv, bt709), 1920x1080, 25 fps, 25 tbr, 90k tbn\n"
@@ -621,7 +679,7 @@ void TestConverterFront::EngineAccount_data()
            "    Metadata:\n"
            "      Stream #0:1: Audio: aac, 8000 Hz: x\n"
            "Stream mapping:\n"
-        << true << "video 1920x1080 30000/1001 progressive bt709 bt709 bt709";
+        << true << "video h264 1920x1080 30000/1001 progressive bt709 bt709 bt709";
     QTest::newRow("brackets that do not pair")
         << "Input #0, avi, from '/v/it's.mpg':\n"
            "  Stream #0:0: Video: h264, yuv420p(tv, bt709, 640x480, 25 fps, 25 tbr, 25 tbn\n"
@@ -637,6 +695,33 @@ void TestConverterFront::EngineAccount_data()
            "  Stream #0:0: Video: h264, yuv420p, 640x480, 99999999999 fps, 25 tbn\n"
            "Stream mapping:\n"
         << true << "none";
+    QTest::newRow("camcorder DV: no field order told")
+        << "Input #0, dv, from '/v/it's.mpg':\n"
+           "  Duration: 00:00:01.00, start: 0.000000, bitrate: 28800 kb/s\n"
+           "  Stream #0:0: Video: dvvideo, yuv420p, 720x576 [SAR 64:45 DAR 16:9], 25000 kb/s, 25 fps, 25 tbr, 25 tbn\n"
+           "  Stream #0:1: Audio: pcm_s16le, 48000 Hz, stereo, s16, 1536 kb/s\n"
+           "Stream mapping:\n"
+        << true << "video dvvideo 720x576 25/1 unknown; audio 48000";
+    QTest::newRow("two programs, as today's engine tells them")
+        << "Input #0, mpegts, from '/v/it's.mpg':\n"
+           "  Duration: 00:00:01.02, start: 1.418667, bitrate: 2195 kb/s\n"
+           "  Program 1 \n    Metadata:\n      service_name    : One\n"
+           "  Stream #0:0[0x100]: Video: h264 (Constrained Baseline) ([27][0][0][0] / 0x001B), yuv420p(progressive), "
+           "320x180 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr, 90k tbn\n"
+           "  Stream #0:1[0x101]: Audio: aac (LC) ([15][0][0][0] / 0x000F), 48000 Hz, mono, fltp, 72 kb/s\n"
+           "  Program 2 \n    Metadata:\n      service_name    : Two\n"
+           "  Stream #0:2[0x102]: Video: mpeg2video (Main) ([2][0][0][0] / 0x0002), yuv420p(tv, bottom first), "
+           "480x270 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr, 90k tbn\n"
+           "  Stream #0:3[0x103]: Audio: ac3 (AC-3 / 0x332D4341), 48000 Hz, 5.1(side), fltp, 448 kb/s\n"
+           "Stream mapping:\n"
+        << true << "video h264 320x180 25/1 progressive; audio 48000; taken 0:0 0:1";
+    QTest::newRow("the default sound second")
+        << "Input #0, matroska,webm, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240, 25 fps, 25 tbr, 1k tbn (default)\n"
+           "  Stream #0:1(eng): Audio: aac (LC), 44100 Hz, 5.1, fltp\n"
+           "  Stream #0:2(deu): Audio: aac (LC), 48000 Hz, stereo, fltp (default) (forced)\n"
+           "Stream mapping:\n"
+        << true << "video h264 320x240 25/1 progressive; audio 48000; taken 0:0 0:2";
     QTest::newRow("subtitles only")
         << "Input #0, srt, from '/v/it's.mpg':\n  Stream #0:0: Subtitle: subrip\nStream mapping:\n" << true << "none";
     QTest::newRow("the source cannot be read")
@@ -707,7 +792,7 @@ void TestConverterFront::DescribeRealSource()
     const QByteArray SearchPath = qgetenv("PATH");
     const TDescription Source =
         front::DescribeSource(Engine, SearchPath.constData(), Words(MakeCommandLine(Request).Arguments));
-    QCOMPARE(Summary(Source), QStringLiteral("video 320x240 25/1 unknown unknown unknown unknown; audio 44100"));
+    QCOMPARE(Summary(Source), QStringLiteral("video mpeg4 320x240 25/1 unknown unknown unknown unknown; audio 44100"));
 }
 
 void TestConverterFront::ProbeThatFailsOrHangs_data()
@@ -782,7 +867,7 @@ void TestConverterFront::SourceReadOnlyFromAFile()
 void TestConverterFront::FrontPassesTheSourceOn()
 {
     // The engine and its probe stand in: the probe tells of an interlaced
-    // 15 fps source with 8 kHz sound and notes its words.
+    // 15 fps source with 8 kHz sound and a second sound, and notes its words.
     QTemporaryDir Work;
     const QString Record = Work.filePath(QStringLiteral("engine-args.txt"));
     const QString ProbeRecord = Work.filePath(QStringLiteral("probe-args.txt"));
@@ -792,7 +877,7 @@ void TestConverterFront::FrontPassesTheSourceOn()
     test::WriteScript(Work, QStringLiteral("ffprobe"),
                       QByteArray("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '") + ProbeRecord.toUtf8()
                           + "'\necho 'codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=15/1'\n"
-                            "echo 'codec_type=audio|sample_rate=8000'");
+                            "echo 'codec_type=audio|sample_rate=8000'\necho 'codec_type=audio|sample_rate=48000'");
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QString::fromLatin1(front::EngineVariable), Engine);
 
@@ -809,17 +894,18 @@ void TestConverterFront::FrontPassesTheSourceOn()
         QVERIFY(File.open(QIODevice::ReadOnly));
         const QStringList Expected =
             Extension == QByteArrayView("mpg")
-                ? QStringList{"-n", "-i", Source, "-qscale", "4", "-f", "vcd", "-ab", "192k", "-vf",
-                              "yadif=deint=interlaced", "-r", "30", "-ar", "44100", Output}
-                : QStringList{"-n", "-i", Source, "-acodec", "libmp3lame", "-ab", "192k", "-map_metadata", "0",
-                              Output};
+                ? QStringList{"-n", "-i", Source, "-qscale", "4", "-f", "vcd", "-ab", "192k", "-map", "0:0", "-map",
+                              "0:1", "-vf", "yadif=deint=interlaced", "-r", "30", "-ar", "44100", Output}
+                : QStringList{"-n", "-i", Source, "-acodec", "libmp3lame", "-ab", "192k", "-map", "0:1",
+                              "-map_metadata", "0", Output};
         QCOMPARE(QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts), Expected);
     }
-    // Asked once, for the MPG only, with the source given as the value of "-i".
+    // Asked once for each, with the source given as the value of "-i".
     QFile File(ProbeRecord);
     QVERIFY(File.open(QIODevice::ReadOnly));
     const QStringList Asked = QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(Asked, Strings(front::ProbeArguments(Source.toStdString())));
+    const QStringList Once = Strings(front::ProbeArguments(Source.toStdString()));
+    QCOMPARE(Asked, Once + Once);
     QCOMPARE(Asked.mid(Asked.size() - 2), (QStringList{"-i", Source}));
 }
 

@@ -37,6 +37,7 @@ struct TSource {
     QSize Chosen = {};       // the size chosen in the program; empty: the source's own
     bool FlashAndBeep = false; // a white frame and a beep at the same moment
     bool Tagged = false;       // a title, an author, a creation date and chapters (tests/data/tagged.ffmeta)
+    bool Woven = false;        // its frames are woven from fields, whatever its probe tells of their order
 };
 
 // What the program's words for a format give with today's engine.
@@ -220,6 +221,38 @@ QList<TSource> Sources()
          .Shown = QSize(320, 240),
          .Channels = 1,
          .Tagged = true},
+        // A DV camcorder's tape: bottom field first, wide pixels; the probe knows no field order.
+        {.Name = "camcorder DV",
+         .File = "camcorder.dv",
+         .Make = Lavfi(QStringLiteral("testsrc2=size=720x576:rate=50:duration=1,tinterlace=interleave_bottom,setfield=bff"))
+                 + Sound(1, QStringLiteral("stereo"), 48000)
+                 + QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "16:9", "-c:a", "pcm_s16le"},
+         .Shown = QSize(720, 576),
+         .Channels = 2,
+         // A GIF is narrowed by the shown shape, which the checks below take from square pixels.
+         .Into = QStringList(VideoFormats).filter(QRegularExpression(QStringLiteral("^(?!gif$)"))),
+         .Woven = true},
+        // A broadcast recording of two programs: engines take the larger picture and the more channels.
+        {.Name = "two programs",
+         .File = "programs.ts",
+         .Make = Picture(QStringLiteral("320x180"), 1) + Sound(1)
+                 + Lavfi(QStringLiteral("testsrc2=size=480x270:rate=50:duration=1,tinterlace=interleave_top,setfield=tff"))
+                 + Sound(1, QStringLiteral("5.1"), 48000)
+                 + QStringList{"-map", "0:v", "-map", "1:a", "-map", "2:v", "-map", "3:a", "-c:v:0", "libx264",
+                               "-preset", "ultrafast", "-c:a:0", "aac", "-c:v:1", "mpeg2video", "-flags:v:1",
+                               "+ilme+ildct", "-c:a:1", "ac3", "-program", "title=One:st=0:st=1", "-program",
+                               "title=Two:st=2:st=3"},
+         .Shown = QSize(320, 180),
+         .Channels = 1},
+        // Two sound tracks, neither marked the default: engines differ in which they take.
+        {.Name = "two sound tracks",
+         .File = "tracks.mkv",
+         .Make = Picture(QStringLiteral("320x240"), 1) + Sound(1, QStringLiteral("stereo")) + Sound(1, QStringLiteral("5.1"))
+                 + QStringList{"-map", "0", "-map", "1", "-map", "2"} + QuickH264
+                 + QStringList{"-c:a", "aac", "-disposition:a:0", "0", "-disposition:a:1", "0"},
+         .Shown = QSize(320, 240),
+         .Channels = 2,
+         .Into = {"mp4", "mkv"}},
         {.Name = "dci 4k",
          .File = "dci4k.mp4",
          .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
@@ -592,7 +625,7 @@ void TestFrontSources::Source()
     const QString Disagreement = AccountDisagrees(Made->Path, Source);
     QVERIFY2(Disagreement.isEmpty(), qPrintable(Disagreement));
     // The fixture is what it stands for: woven fields are seen as such.
-    if (Made->Video && Made->Video->FieldOrder == u"tt") {
+    if (Made->Video && (Made->Video->FieldOrder == u"tt" || Source.Woven)) {
         const auto [Woven, Progressive] = WovenAndProgressive(Made->Path);
         QVERIFY2(Woven > Progressive, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
     }
@@ -750,7 +783,7 @@ void TestFrontSources::Conversion()
             }
             const QStringList Interlaced = {"tt", "bb", "tb", "bt"};
             // A GIF's dither reads as woven lines to the field detector.
-            if (Interlaced.contains(Made.Video->FieldOrder) && !Gif) {
+            if ((Source.Woven || Interlaced.contains(Made.Video->FieldOrder)) && !Gif) {
                 const auto [Woven, Progressive] = WovenAndProgressive(Output);
                 QVERIFY2(Progressive > 4 * Woven, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
             }
@@ -763,6 +796,8 @@ void TestFrontSources::Conversion()
             QVERIFY2(Stream.Channels <= Format.MaxChannels, qPrintable(QString::number(Stream.Channels)));
             QVERIFY2(Stream.Channels >= std::min(Source.Channels, Format.MaxChannels),
                      qPrintable(QString::number(Stream.Channels)));
+            // The source's own track, never one of more channels (WMA is given two from one).
+            QVERIFY2(Stream.Channels <= std::max(Source.Channels, 2), qPrintable(QString::number(Stream.Channels)));
             // A rate the format's players take, the source's own where it is one.
             const int Rate = Made.Audio->SampleRate;
             const QList<int> Mpeg1Rates = {32000, 44100, 48000};
