@@ -61,6 +61,8 @@ constexpr int MaxRetries = 2;
 constexpr double RetryMargin = 0.95;
 // The share of the source a trial of the plain line encodes.
 constexpr double TrialShare = 0.05;
+// How far a trial's measure may fall short of the whole.
+constexpr double TrialMargin = 0.1;
 
 // The MP3 rates, which every other sound encoder takes too.
 constexpr int SoundRates[] = {320, 256, 224, 192, 160, 128, 112, 96, 80, 64, 56, 48, 40, 32};
@@ -469,17 +471,17 @@ std::optional<TTrialPackets> CountTrialPackets(const std::string &Listing)
     return Packets;
 }
 
-double SizeFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, const TSizeInputs &Inputs)
+double PictureFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, double Duration)
 {
     const double Frames = Packets.Keys + Packets.Others;
-    const double Whole = Frames / TrialSeconds * Inputs.Duration;
+    const double Whole = Frames / TrialSeconds * Duration;
     // Each slice starts on a key frame the whole would not have; a whole
     // keeps at least the encoders' usual one in every 250.
     const double Extra = std::max(0, Packets.Keys - Slices) / Frames;
     const double Keys = std::min(Whole, std::max({1.0, Whole / 250, 1 + Extra * Whole}));
     const double KeySize = Packets.KeyBytes / Packets.Keys;
     const double OtherSize = Packets.Others > 0 ? Packets.OtherBytes / Packets.Others : KeySize;
-    return WholeSize(Keys * KeySize + (Whole - Keys) * OtherSize, Inputs);
+    return Keys * KeySize + (Whole - Keys) * OtherSize;
 }
 
 std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, const std::string &PassLog)
@@ -576,9 +578,9 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     const auto Announce = [&Passes, &Total]() { Say("pass " + std::to_string(++Passes) + " of " + std::to_string(Total)); };
 
     TPassFolder Folder;
-    // What the plain line makes of a few slices of the source; nothing when
-    // a slice could not be made or measured.
-    const auto TrialGuess = [&]() -> std::optional<double> {
+    // What the plain line's picture takes, from a few slices of the source;
+    // nothing when a slice could not be made or measured.
+    const auto TrialPicture = [&]() -> std::optional<double> {
         const std::string Probe = FindProbe(Engine, SearchPath);
         if (Probe.empty() || !Folder.Made())
             return std::nullopt;
@@ -600,26 +602,52 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
             Listing += *Packets;
         }
         const auto Counted = CountTrialPackets(Listing);
-        return Counted ? std::optional(SizeFromTrial(*Counted, Slices, Slices * Length, Inputs)) : std::nullopt;
+        return Counted ? std::optional(PictureFromTrial(*Counted, Slices, Slices * Length, Inputs.Duration))
+                       : std::nullopt;
     };
-    // A line that fits as it stands runs unchanged. The guess from its
-    // quality words is for busy pictures; where it says no, a trial tells a
-    // still picture from a busy one.
-    std::optional<double> Guess = PlainSizeGuess(Arguments, Inputs);
-    if (Guess && *Guess > static_cast<double>(Limit) && Inputs.Picture && MayRewrite)
-        if (const std::optional<double> Tried = TrialGuess())
-            Guess = Tried;
-    if (Guess && *Guess <= static_cast<double>(Limit) && MayRewrite) {
-        Total = 1;
+    // One making of Words: the run's end where its file fits, nothing where
+    // it came out over.
+    const auto Attempt = [&](const std::vector<std::string> &Words) -> std::optional<int> {
+        Total = Passes + 1;
         Announce();
-        const std::optional<int> Ended = Run(Arguments, Source);
+        const std::optional<int> Ended = Run(Words, Source);
         if (!Succeeded(Ended))
             return Failure(Ended);
         const long long Made = OutputSize();
         if (Made >= 0 && static_cast<unsigned long long>(Made) <= Limit)
             return 0;
-        Total = Passes;
+        return std::nullopt;
+    };
+
+    // A line that fits as it stands runs unchanged. The guess from its
+    // quality words is for busy pictures; where it says no, a trial tells a
+    // still picture from a busy one.
+    const std::optional<double> Guess = PlainSizeGuess(Arguments, Inputs);
+    const bool Fits = Guess && *Guess <= static_cast<double>(Limit);
+    // The bytes of the plain picture, where a trial measured them; below 0 where not.
+    double Picture = -1;
+    if (!Fits && Guess && Inputs.Picture && MayRewrite)
+        Picture = TrialPicture().value_or(-1);
+    if (MayRewrite && (Fits || (Picture >= 0 && WholeSize(Picture, Inputs) <= static_cast<double>(Limit))))
+        if (const std::optional<int> Ended = Attempt(Arguments))
+            return *Ended;
+    // A picture that fits at its quality keeps it, frame and all, and the
+    // sound takes what it leaves.
+    if (MayRewrite && Picture >= 0 && Inputs.Sound && Passes == 0) {
+        TSizePlan SoundOnly;
+        const double Left = Plan.TotalRate - RateOf(static_cast<unsigned long long>(Picture), Inputs.Duration)
+                                                 * (1 + TrialMargin);
+        const int Asked = Inputs.SoundRate > 0 ? Inputs.SoundRate : 128;
+        for (const int Rate : SoundRates)
+            if (Rate <= Asked && Rate <= Left && Rate >= MinSoundRate) {
+                SoundOnly.SoundRate = Rate;
+                break;
+            }
+        if (SoundOnly.SoundRate > 0)
+            if (const std::optional<int> Ended = Attempt(WithRates(Arguments, SoundOnly)))
+                return *Ended;
     }
+    Total = Passes;
 
     if (Plan.Smaller)
         Say("frame made smaller: " + std::to_string(Plan.Width) + "x" + std::to_string(Plan.Height));

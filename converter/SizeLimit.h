@@ -65,9 +65,10 @@ std::vector<std::string> TrialWords(const std::vector<std::string> &Arguments, c
 // The probe's "size,flags" listing of a trial's packets; nothing when it
 // lists none or something else.
 std::optional<TTrialPackets> CountTrialPackets(const std::string &Listing);
-// The whole output's size from trials of Slices slices, TrialSeconds in all:
-// the key frames each slice starts on counted once, as the whole has them.
-double SizeFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, const TSizeInputs &Inputs);
+// The bytes of the whole output's picture from trials of Slices slices,
+// TrialSeconds in all, of a source of Duration seconds: the key frames each
+// slice starts on counted once, as the whole has them.
+double PictureFromTrial(const TTrialPackets &Packets, int Slices, double TrialSeconds, double Duration);
 
 // The converter's line with the quality words turned into the plan's rates
 // and, where the plan shrinks it, its frame size.

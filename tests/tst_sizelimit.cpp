@@ -75,10 +75,10 @@ QString ProbeValue(const QString &Path, const QString &Entries)
 }
 
 // The digest of a file's packets: a container's own identifiers aside.
-QByteArray PacketDigest(const QString &Path)
+QByteArray PacketDigest(const QString &Path, const QString &Streams = QStringLiteral("0"))
 {
     QProcess Ffmpeg;
-    Ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Path, "-map", "0", "-c", "copy", "-f", "md5", "-"});
+    Ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", Path, "-map", Streams, "-c", "copy", "-f", "md5", "-"});
     Ffmpeg.waitForFinished(300000);
     return Ffmpeg.exitCode() == 0 ? Ffmpeg.readAllStandardOutput().trimmed() : QByteArray("<failed>");
 }
@@ -121,6 +121,8 @@ private slots:
     void NeverOverTheLimit();
     void PlainLineWhereItFits_data();
     void PlainLineWhereItFits();
+    void StillPictureKeepsItsQuality_data();
+    void StillPictureKeepsItsQuality();
     void TooLittleStartsNothing();
     void StaysOverIsNoResult();
     void ProgramTellsWhatTheLimitDid();
@@ -359,6 +361,33 @@ void TestSizeLimit::PlainLineWhereItFits()
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY(Run.Errors.contains("rendolia: pass 1 of 1\n"));
     QCOMPARE(PacketDigest(Limited), PacketDigest(Plain));
+}
+
+void TestSizeLimit::StillPictureKeepsItsQuality_data()
+{
+    QTest::addColumn<QString>("Extension");
+
+    QTest::newRow("mp4") << "mp4";
+    QTest::newRow("avi") << "avi";
+}
+
+void TestSizeLimit::StillPictureKeepsItsQuality()
+{
+    // Over the limit as it stands, but by its sound: the picture stays as the
+    // quality makes it, in one pass, and the sound gives way.
+    QFETCH(QString, Extension);
+    const QString Source = FSources.value(QStringLiteral("still"));
+    const QString Plain = FDir.filePath(QStringLiteral("still sound plain.") + Extension);
+    QCOMPARE(RunFront(QStringList{"-i", Source} + FormatWords(Extension) + QStringList{Plain}).ExitCode, 0);
+
+    const QString Limited = FDir.filePath(QStringLiteral("still sound limited.") + Extension);
+    const qint64 Limit = QFileInfo(Plain).size() * 8 / 10;
+    const TFrontRun Run = RunFront(LimitedLine(Source, Limited, Limit));
+    QCOMPARE(Run.ExitCode, 0);
+    QVERIFY2(Run.Errors.contains("rendolia: pass 1 of 1\n"), Run.Errors.right(600).constData());
+    QVERIFY(QFileInfo(Limited).size() <= Limit);
+    QCOMPARE(PacketDigest(Limited, QStringLiteral("0:v")), PacketDigest(Plain, QStringLiteral("0:v")));
+    QVERIFY(Decodes(Limited));
 }
 
 void TestSizeLimit::TooLittleStartsNothing()
