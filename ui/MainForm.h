@@ -300,6 +300,7 @@ private:
     int FTerminationSignal = 0;           // the signal the program quits for
     bool FQuitAfterRun = false;           // the user chose to quit during the run
     QString FFailureLog;                        // the log the status line offers
+    QString FFailureLogIdentity;                // that log's file, opened only while it is that file
     std::unique_ptr<TLanguage> FLanguage;
     QStringList FMenuLanguages; // the languages the Language menu is yet to list
     TCodePage FCodePage = TCodePage::Windows1252; // for language files without a mark

@@ -4,6 +4,7 @@
 
 #include "CacheFolder.h"
 #include "ConversionSession.h"
+#include "ConverterLog.h"
 #include "CountTexts.h"
 #include "ProgressMeter.h"
 #include "Desktop.h"
@@ -27,6 +28,20 @@
 #include <QToolButton>
 
 namespace rendolia {
+
+namespace {
+
+// A point in a clip as players show it: "0:10", "1:02:03".
+QString ClockText(double Seconds)
+{
+    const qint64 Whole = qRound64(std::max(0.0, Seconds));
+    const auto Two = [](qint64 Number) { return QStringLiteral("%1").arg(Number, 2, 10, QLatin1Char('0')); };
+    if (Whole < 3600)
+        return QStringLiteral("%1:%2").arg(Whole / 60).arg(Two(Whole % 60));
+    return QStringLiteral("%1:%2:%3").arg(Whole / 3600).arg(Two(Whole / 60 % 60), Two(Whole % 60));
+}
+
+} // namespace
 
 void TMainForm::ConvertBitBtnClick()
 {
@@ -131,8 +146,14 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
                 Text += QStringLiteral(" · ") + FillTemplate(Message(MsgLargerThanSource),
                                                              LanguageLocale(FLanguageName).toString(Times, 'f', 1));
             }
+            // A file cut short converts without a word from the engine: the new file tells.
+            if (Outcome.EndedShort())
+                Text += QStringLiteral(" · ") + FillTemplate(Message(MsgSourceEndedShort), ClockText(Outcome.Duration),
+                                                             ClockText(Outcome.SourceDuration));
             if (!Outcome.SmallerFrame.isEmpty())
                 Text += QStringLiteral(" · ") + FillTemplate(Message(MsgFrameMadeSmaller), Outcome.SmallerFrame);
+            if (Outcome.LeftoverRemoved)
+                Text += QStringLiteral(" · ") + Message(MsgLeftoverRemoved);
             ShowInfo(Text);
             break;
         }
@@ -258,13 +279,16 @@ bool TMainForm::IsConverting() const
 void TMainForm::OfferFailureReason(const TConversionOutcome &Outcome)
 {
     FFailureLog = Outcome.LogPath;
+    FFailureLogIdentity = Outcome.LogIdentity;
     InfoLabel->setToolTip(PlainToolTip(Outcome.Reason));
     InfoLabel->setCursor(FFailureLog.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void TMainForm::InfoLabelClick()
 {
-    if (!FFailureLog.isEmpty())
+    // Only the file the run made: something put in its place (a FIFO would hold
+    // the window) is not opened.
+    if (IsRunLog(FFailureLog, FFailureLogIdentity))
         ShellOpen(FFailureLog);
 }
 
