@@ -87,6 +87,7 @@ struct TOutputOptions {
     bool MuxerFlags = false;
     bool Metadata = false;
     bool Map = false;
+    bool NegativeTimes = false;
     bool NoVideo = false;
     bool NoAudio = false;
 };
@@ -122,6 +123,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.Metadata = true;
         else if (Word == "-map")
             Options.Map = true;
+        else if (Word == "-avoid_negative_ts")
+            Options.NegativeTimes = true;
         else if (Word == "-vn")
             Options.NoVideo = true;
         else if (Word == "-an")
@@ -306,7 +309,8 @@ std::string AnimatedPicture(const std::optional<TSourceDescription> &Source,
     return Chain + "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4";
 }
 
-bool BelowMpeg1Rates(const TSourceDescription &Source)
+// Slower than film, the slowest rate MPEG-1 takes.
+bool BelowFilmRate(const TSourceDescription &Source)
 {
     return Source.RateNum > 0 && Source.RateDen > 0 && Source.RateNum * 1001 < 24000 * Source.RateDen;
 }
@@ -366,7 +370,7 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     // Older engines do not take the tags from the filtered picture.
     if (ToneMapped && !Options.ColourTags)
         Additions.insert(Additions.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
-    if (Picture && Mpeg1 && !Options.FrameRate && Source && BelowMpeg1Rates(*Source))
+    if (Picture && Mpeg1 && !Options.FrameRate && Source && BelowFilmRate(*Source))
         Additions.insert(Additions.end(), {"-r", Mpeg1FrameRate(Source->RateNum, Source->RateDen)});
     // A re-encoded cover keeps its cover mark, which these formats cannot write for a video.
     if (Picture && Source && Source->AttachedPicture && !Options.Disposition
@@ -375,11 +379,18 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
 
     const bool Sound = !Audio.empty() && Source && Source->HasAudio;
     // AVI has no start time per stream: sound that starts late would play early.
-    if (Sound && Muxed && Muxed->SoundStartsAtZero && Source->HasVideo && !Options.NoVideo && !Options.AudioFilter)
+    const bool FromZero = Sound && Muxed && Muxed->SoundStartsAtZero && Source->HasVideo && !Options.NoVideo;
+    if (FromZero && !Options.AudioFilter)
         Additions.insert(Additions.end(), {"-af", "aresample=first_pts=0"});
+    // The MP3 encoder's start delay gives the sound times below zero, for which
+    // the muxer would move the picture by whole frames: a second each at 1 fps.
+    if (FromZero && BelowFilmRate(*Source) && !Options.NegativeTimes)
+        Additions.insert(Additions.end(), {"-avoid_negative_ts", "disabled"});
     if (Sound && !Options.SampleRate && Source->SampleRate > 0) {
         // Below 32 kHz MP2 moves to rates whose bit rates end at 160k, which MPEG-1 players do not take.
-        if (Audio == "mp2" && Source->SampleRate < 32000)
+        // AVI cannot carry the MP3 encoder's delay of 1105 samples, which then
+        // plays as sound late by 138 ms at 8 kHz, by 25 ms at 44.1 kHz.
+        if ((Audio == "mp2" || (FromZero && Audio == "libmp3lame")) && Source->SampleRate < 32000)
             Additions.insert(Additions.end(), {"-ar", "44100"});
         // Many players refuse AAC above 48 kHz; the WMA encoders refuse it.
         else if ((Audio == "aac" || TakesTwoChannelsAtMost(Audio)) && Source->SampleRate > 48000)

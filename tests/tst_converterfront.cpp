@@ -499,6 +499,26 @@ void TestConverterFront::SourceRewrites_data()
         << TDescription(Clip()) << Avi + QStringList{"-af", "volume=2"} << "avi" << QStringList();
     QTest::newRow("avi without picture") << TDescription(Clip()) << Avi + QStringList{"-vn"} << "avi"
                                          << QStringList();
+    // Slow pictures and thin sound in AVI: the picture's times kept, the MP3 delay short.
+    const QStringList Kept = {"-avoid_negative_ts", "disabled"};
+    QTest::newRow("1 fps into avi") << Rate(1, 1) << Avi << "avi" << LateSound + Kept;
+    QTest::newRow("23.976 fps into avi: as for any source") << Rate(24000, 1001) << Avi << "avi" << LateSound;
+    QTest::newRow("15 fps, 8 kHz into avi")
+        << TDescription(Clip([](S &C) {
+               C.RateNum = 15;
+               C.SampleRate = 8000;
+           }))
+        << Avi << "avi" << LateSound + Kept + QStringList{"-ar", "44100"};
+    QTest::newRow("22.05 kHz into avi") << Sound(22050) << Avi << "avi" << LateSound + QStringList{"-ar", "44100"};
+    QTest::newRow("32 kHz into avi") << Sound(32000) << Avi << "avi" << LateSound;
+    QTest::newRow("8 kHz sound alone into avi")
+        << TDescription(Clip([](S &C) {
+               C.HasVideo = false;
+               C.SampleRate = 8000;
+           }))
+        << Avi << "avi" << QStringList();
+    QTest::newRow("1 fps, times of the line's own")
+        << Rate(1, 1) << Avi + QStringList{"-avoid_negative_ts", "make_zero"} << "avi" << LateSound;
     QTest::newRow("interlaced pq 96 kHz into avi")
         << TDescription(Clip([](S &C) {
                C.FieldOrder = "tt";

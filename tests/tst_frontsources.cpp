@@ -253,6 +253,28 @@ QList<TSource> Sources()
          .Shown = QSize(320, 240),
          .Channels = 2,
          .Into = {"mp4", "mkv"}},
+        // Slides or a camera at 1 fps, and an old phone's 15 fps with 8 kHz sound: into AVI the
+        // MP3 encoder's start delay must move neither the picture nor the sound.
+        {.Name = "slides with sound: 1 fps",
+         .File = "slides1fps.mp4",
+         .Make = Lavfi(QStringLiteral("color=c=black:size=160x120:rate=1:duration=5,"
+                                      "drawbox=color=white:thickness=fill:enable='between(t,3,3.035)'"))
+                 + Lavfi(QStringLiteral("aevalsrc='if(between(t,3,3.1),sin(2*PI*1000*t),0)':s=44100:d=5")) + QuickH264
+                 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(160, 120),
+         .Channels = 1,
+         .Into = {"avi"},
+         .FlashAndBeep = true},
+        {.Name = "phone with sound: 15 fps, 8 kHz",
+         .File = "phone15.3gp",
+         .Make = Lavfi(QStringLiteral("color=c=black:size=176x144:rate=15:duration=3,"
+                                      "drawbox=color=white:thickness=fill:enable='between(t,2,2.035)'"))
+                 + Lavfi(QStringLiteral("aevalsrc='if(between(t,2,2.1),sin(2*PI*1000*t),0)':s=8000:d=3"))
+                 + QStringList{"-c:v", "mpeg4", "-c:a", "aac"},
+         .Shown = QSize(176, 144),
+         .Channels = 1,
+         .Into = {"avi"},
+         .FlashAndBeep = true},
         {.Name = "dci 4k",
          .File = "dci4k.mp4",
          .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
@@ -428,6 +450,17 @@ std::optional<double> BeepAfterFlash(const QString &Path)
     if (!Flash || !Beep)
         return std::nullopt;
     return *Beep - *Flash;
+}
+
+// How long a file lasts as the engine's probe reads it; 0 when unknown.
+double FileDuration(const QString &Path)
+{
+    QProcess Probe;
+    Probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", Path});
+    if (!Probe.waitForFinished(60000))
+        return 0;
+    return Probe.readAllStandardOutput().trimmed().toDouble();
 }
 
 bool IsMpeg1Rate(double Rate)
@@ -809,6 +842,9 @@ void TestFrontSources::Conversion()
                 QVERIFY2(Mpeg1Rates.contains(Stream.SampleRate), qPrintable(QString::number(Stream.SampleRate)));
                 if (Mpeg1Rates.contains(Rate))
                     QCOMPARE(Stream.SampleRate, Rate);
+            } else if (Extension == u"avi" && Made.Video && Rate < 32000) {
+                // The MP3 encoder's start delay, which AVI plays as silence, is short at this rate.
+                QCOMPARE(Stream.SampleRate, 44100);
             } else {
                 QVERIFY2(Stream.SampleRate <= 48000, qPrintable(QString::number(Stream.SampleRate)));
                 if (Rate <= 48000)
@@ -850,6 +886,13 @@ void TestFrontSources::Conversion()
     }
 
     if (Source.FlashAndBeep && Format.VideoCodec) {
+        // Windows Media gives each stream the file's length from the stream's own start: late sound reads long.
+        if (Extension != u"wmv") {
+            const double Before = FileDuration(Made.Path);
+            const double After = FileDuration(Output);
+            QVERIFY2(std::abs(After - Before) <= 0.2,
+                     qPrintable(QStringLiteral("%1 s for %2 s").arg(After).arg(Before)));
+        }
         const std::optional<double> Offset = BeepAfterFlash(Output);
         QVERIFY2(Offset, "no flash or no beep found");
         QVERIFY2(std::abs(*Offset) <= 0.040, qPrintable(QStringLiteral("the beep comes %1 s after the flash").arg(*Offset)));
