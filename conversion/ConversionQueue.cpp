@@ -1,5 +1,7 @@
 #include "ConversionQueue.h"
 
+#include "OutputNaming.h"
+
 #include <QFileInfo>
 
 namespace rendolia {
@@ -49,6 +51,39 @@ void TConversionQueue::ClearFinished()
     }
 }
 
+void TConversionQueue::ReopenAll(const std::function<QString(const QString &)> &Rule)
+{
+    for (int Row = 0; Row < Count(); ++Row) {
+        const TQueueItem &Item = FItems[Row];
+        if (Item.State == TQueueState::Converting)
+            continue;
+        QString Output = Rule(Item.Source);
+        if (!Item.Made.isEmpty() && Output == Item.Made) {
+            const QString Free = NextFreeName(Output);
+            if (!Free.isEmpty())
+                Output = Free;
+        }
+        if (Item.State != TQueueState::Waiting)
+            SetState(Row, TQueueState::Waiting);
+        SetOutput(Row, Output);
+    }
+}
+
+void TConversionQueue::NameOutputs(const std::function<QString(const QString &)> &Rule)
+{
+    for (int Row = 0; Row < Count(); ++Row)
+        if (FItems[Row].State == TQueueState::Waiting && FItems[Row].Output.isEmpty())
+            SetOutput(Row, Rule(FItems[Row].Source));
+}
+
+void TConversionQueue::SetOutput(int Row, const QString &Output)
+{
+    if (Row < 0 || Row >= Count() || FItems[Row].Output == Output)
+        return;
+    FItems[Row].Output = Output;
+    emit dataChanged(index(Row), index(Row), {OutputRole, Qt::ToolTipRole});
+}
+
 void TConversionQueue::Clear()
 {
     beginResetModel();
@@ -71,6 +106,8 @@ void TConversionQueue::SetState(int Row, TQueueState State, const QString &Reaso
         return;
     FItems[Row].State = State;
     FItems[Row].Reason = Reason;
+    if (State == TQueueState::Converted)
+        FItems[Row].Made = FItems[Row].Output;
     FItems[Row].Percent = -1;
     FItems[Row].Larger = false;
     emit dataChanged(index(Row), index(Row));
@@ -124,6 +161,8 @@ QVariant TConversionQueue::data(const QModelIndex &Index, int Role) const
         return Item.Reason;
     case PercentRole:
         return Item.Percent;
+    case OutputRole:
+        return Item.Output;
     default:
         return QVariant();
     }

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace rendolia {
 
 // Where a file of the list stands.
@@ -16,6 +18,8 @@ struct TQueueItem {
     QString Reason;   // why it failed or was skipped
     int Percent = -1; // measured progress while converting
     bool Larger = false; // converted into a file larger than its source
+    QString Output;      // the new file's path: the one to come while waiting, else the one made or met
+    QString Made;        // the last file this list made from it, kept when it waits again
 };
 
 // The files to convert in one go, in the order they came, each at most once.
@@ -24,7 +28,7 @@ struct TQueueItem {
 class TConversionQueue final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole };
+    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole, OutputRole };
 
     // Appends the files not yet in the list; the ones already there are left out.
     // Returns how many were added.
@@ -33,6 +37,13 @@ public:
     bool Remove(int Row);
     // Converted, failed and skipped files go.
     void ClearFinished();
+    // For other choices: every file but the one converting waits, its output named anew by
+    // Rule from its source; where that is the file the list made from it, which stays,
+    // the next free name beside it.
+    void ReopenAll(const std::function<QString(const QString &)> &Rule);
+    // Each waiting file without an output gets Rule's.
+    void NameOutputs(const std::function<QString(const QString &)> &Rule);
+    void SetOutput(int Row, const QString &Output);
     void Clear();
 
     int Count() const { return int(FItems.size()); }

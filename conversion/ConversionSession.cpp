@@ -34,7 +34,10 @@ ConversionRequest TConversionSession::RequestFor(int Row) const
         return FChoices;
     ConversionRequest Request = FChoices;
     Request.SourcePath = FQueue.At(Row).Source;
-    Request.OutputPath = MakeOutputFileName(Request.SourcePath, FFormatText, true);
+    // As the list names it, else by the rule now.
+    Request.OutputPath = FQueue.At(Row).Output;
+    if (Request.OutputPath.isEmpty())
+        Request.OutputPath = OutputFileNameFor(Request.SourcePath, FFormatText, true);
     return Request;
 }
 
@@ -46,6 +49,7 @@ std::unique_ptr<TConversionRun> TConversionSession::Reserve(int Row, bool *Refus
     if (Run->Reserve() != TOutputReservation::TStatus::Exists)
         return Run;
     if (!FQuestion) {
+        FQueue.SetOutput(Row, Request.OutputPath);
         FQueue.SetState(Row, TQueueState::Skipped);
         return nullptr;
     }
@@ -100,6 +104,7 @@ void TConversionSession::StartNext()
         FRun = std::move(Run);
         FRow = Row;
         FQueue.SetState(Row, TQueueState::Converting);
+        FQueue.SetOutput(Row, FRun->Request().OutputPath);
         connect(FRun.get(), &TConversionRun::Progress, this, &TConversionSession::Measured);
         // Queued: the run is let go once its own sending is over.
         connect(FRun.get(), &TConversionRun::Finished, this, &TConversionSession::RunEnded, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "OutputFormats.h"
 
+#include "SourceRule.h"
+
 namespace rendolia {
 
 namespace {
@@ -10,15 +12,11 @@ QString OrEnglish(const QString &Text, const char *English)
 }
 
 // The video formats together, in one entry that comes first.
-QString VideoFilterEntry(const TFilterNames &Names)
+QString VideoFilterEntry(const TFilterNames &Names, const QStringList &Extensions)
 {
-    QStringList Extensions;
     QStringList Patterns;
-    for (const TOutputFormat &Format : OutputFormats)
-        if (Format.Video) {
-            Extensions << QString::fromLatin1(Format.Extension);
-            Patterns << QStringLiteral("*.") + QString::fromLatin1(Format.Extension);
-        }
+    for (const QString &Extension : Extensions)
+        Patterns << QStringLiteral("*.") + Extension;
     return OrEnglish(Names.Video, "Video") + QStringLiteral(" (") + Extensions.join(QStringLiteral(", "))
            + QStringLiteral(")|") + Patterns.join(u';');
 }
@@ -61,7 +59,8 @@ QString FormatCaptionList(const QString &Or)
 
 QString SourceDialogFilter(const TFilterNames &Names)
 {
-    QStringList Entries{VideoFilterEntry(Names)};
+    // Every video the source rule takes, not only the formats made here.
+    QStringList Entries{VideoFilterEntry(Names, SourceVideoExtensions())};
     for (const TOutputFormat &Format : OutputFormats)
         if (Format.SourceEntry)
             Entries << FormatFilterEntry(Format, Names);
@@ -70,7 +69,11 @@ QString SourceDialogFilter(const TFilterNames &Names)
 
 QString OutputDialogFilter(const TFilterNames &Names)
 {
-    QStringList Entries{VideoFilterEntry(Names)};
+    QStringList Extensions;
+    for (const TOutputFormat &Format : OutputFormats)
+        if (Format.Video)
+            Extensions << QString::fromLatin1(Format.Extension);
+    QStringList Entries{VideoFilterEntry(Names, Extensions)};
     for (const TOutputFormat &Format : OutputFormats)
         Entries << FormatFilterEntry(Format, Names);
     return (Entries << EveryFileEntry(Names)).join(u'|');

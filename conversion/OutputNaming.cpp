@@ -31,6 +31,17 @@ QString MakeOutputFileName(const QString &Source, const QString &FormatText, boo
     return FolderPart(Path, Style) + PathSeparator(Style) + Name;
 }
 
+QString OutputFileNameFor(const QString &Source, const QString &FormatText, bool FormatSelected)
+{
+    if (Source.isEmpty())
+        return QString();
+    const QString Output = MakeOutputFileName(Source, FormatText, FormatSelected);
+    if (Output.isEmpty() || QFileInfo(Output).absoluteFilePath() != QFileInfo(Source).absoluteFilePath())
+        return Output;
+    const QString Free = NextFreeName(Output);
+    return Free.isEmpty() ? Output : Free;
+}
+
 QString CompleteOutputFileName(const QString &Output, const QString &FormatText, bool FormatSelected,
                                TPathStyle Style)
 {

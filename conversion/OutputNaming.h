@@ -18,6 +18,11 @@ QString ExtensionOfFormat(const QString &FormatText);
 QString MakeOutputFileName(const QString &Source, const QString &FormatText, bool FormatSelected,
                            TPathStyle Style = NativePathStyle());
 
+// The output a source is converted to: MakeOutputFileName's, or where that is the
+// source itself ("clip.mkv" into MKV), the next free name beside it, so that a source
+// is never its own output. Empty without a source or a format.
+QString OutputFileNameFor(const QString &Source, const QString &FormatText, bool FormatSelected);
+
 // A typed output path without an extension gets the chosen format's.
 QString CompleteOutputFileName(const QString &Output, const QString &FormatText, bool FormatSelected,
                                TPathStyle Style = NativePathStyle());

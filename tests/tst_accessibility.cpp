@@ -46,6 +46,8 @@ private slots:
     void Names();
     void InitialFocus_data();
     void InitialFocus();
+    void ListRowsTellTheirState_data();
+    void ListRowsTellTheirState();
 
 private:
     std::unique_ptr<TSettingsSandbox> FSettings;
@@ -137,6 +139,42 @@ void TestAccessibility::InitialFocus()
     // Tab goes on in the window's order from there.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Find(*Form, AfterTab.constData()));
+}
+
+void TestAccessibility::ListRowsTellTheirState_data()
+{
+    QTest::addColumn<QString>("Language");
+    QTest::addColumn<QString>("Waiting"); // the language's word for a waiting file
+    QTest::newRow("English") << "English" << "waiting";
+    QTest::newRow("Russian") << "Russian" << QString();
+}
+
+void TestAccessibility::ListRowsTellTheirState()
+{
+    // A screen reader reads a row as the eye sees it: the file and where it stands.
+    QFETCH(QString, Language);
+    QFETCH(QString, Waiting);
+    auto Form = MakeForm(*FFolder, FDesktop);
+    if (Language != u"English")
+        LanguageItem(Find<QMenu>(*Form, "LanguageMenuItem"), Language)->trigger();
+    if (Waiting.isEmpty()) {
+        TLanguage Texts;
+        QVERIFY(Texts.LoadFile(QStringLiteral(RENDOLIA_DATA_DIR "Languages/") + Language + QStringLiteral(".lng")));
+        Waiting = Texts.GetText(GeneralMessagesSection, QString::number(MsgFileWaiting));
+    }
+    QVERIFY(!Waiting.isEmpty());
+    emit Find<TssDropFileEdit>(*Form, "SourceFilenameEdit")
+        ->OnDropFiles({Touch(FFolder->File(QStringLiteral("a.avi")), "video"),
+                       Touch(FFolder->File(QStringLiteral("b.avi")), "video")});
+    QAccessibleInterface *List = QAccessible::queryAccessibleInterface(Find(*Form, "FileListView"));
+    QVERIFY(List);
+    QStringList Read;
+    for (int Child = 0; Child < List->childCount(); ++Child)
+        if (List->child(Child)->role() == QAccessible::ListItem)
+            Read << List->child(Child)->text(QAccessible::Name);
+    QCOMPARE(Read.size(), 2);
+    QVERIFY2(Read.first().startsWith(QStringLiteral("a.avi")) && Read.first().endsWith(Waiting), qPrintable(Read.first()));
+    QVERIFY2(Read.last().startsWith(QStringLiteral("b.avi")) && Read.last().endsWith(Waiting), qPrintable(Read.last()));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -42,6 +44,9 @@ private slots:
     void WaysIn_data();
     void WaysIn();
     void ConvertTheList();
+    void FinishedListGoesAgainWithOtherChoices_data();
+    void FinishedListGoesAgainWithOtherChoices();
+    void DeleteTakesOutTheChosenWaitingFiles();
     void StopAndGoOn();
     void BackToOneFile();
     void QuitDuringTheList();
@@ -145,10 +150,10 @@ void TestFileList::ConvertTheList()
     QComboBox *Format = Find<QComboBox>(*FForm, "OutFormatComboBox");
     Format->setCurrentIndex(2); // MKV
     emit Format->activated(2);
-    // d.mkv into MKV would be its own source: the output rule names it so, and it exists.
+    // d.mkv into MKV would be its own source: it goes beside it, under the next free name.
     ConvertAndWait(*FForm);
 
-    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("1 converted, 2 skipped, 1 failed"));
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("2 converted, 1 skipped, 1 failed"));
     QCOMPARE(FDesktop->Cues, QStringList{QStringLiteral("error.wav")}); // one cue for the list
     // A failure in the program's words; the engine's own line only in the tool tip, after them.
     const auto *List = FForm->findChild<TFileList *>();
@@ -158,6 +163,11 @@ void TestFileList::ConvertTheList()
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("a.mkv"))), QByteArray("video"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("c.mkv"))), QByteArray("the user's own"));
     QCOMPARE(FileBytes(FFolder->File(QStringLiteral("d.mkv"))), QByteArray("source"));
+    QCOMPARE(FileBytes(FFolder->File(QStringLiteral("d (2).mkv"))), QByteArray("video"));
+    // A skipped file's tool tip names the file that was there.
+    const QModelIndex Skipped = Find<QListView>(*FForm, "FileListView")->model()->index(2, 0);
+    QCOMPARE(List->RowText(Skipped), QStringLiteral("c.mov — skipped: the new file already exists"));
+    QCOMPARE(List->RowToolTip(Skipped), Paths[2] + QStringLiteral("\n\u2192 ") + FFolder->File(QStringLiteral("c.mkv")));
     QVERIFY(!QFile::exists(FFolder->File(QStringLiteral("fail.mkv"))));
     QVERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled());
     QVERIFY(Find<QPushButton>(*FForm, "ConvertBitBtn")->isEnabled());
@@ -166,6 +176,82 @@ void TestFileList::ConvertTheList()
     QVERIFY(Find<QPushButton>(*FForm, "ClearFinishedBitBtn")->isEnabled());
     Find<QPushButton>(*FForm, "ClearFinishedBitBtn")->click();
     QTRY_VERIFY(!Find<QWidget>(*FForm, "FileList")->isVisibleTo(FForm.get()));
+}
+
+void TestFileList::FinishedListGoesAgainWithOtherChoices_data()
+{
+    QTest::addColumn<QString>("Change");
+    QTest::addColumn<QStringList>("Made"); // the second press's new files, beside the first's
+    QTest::newRow("another format") << "format" << QStringList{"a.mkv", "b.mkv", "c (2).mkv"};
+    QTest::newRow("another size") << "size" << QStringList{"a (2).mp4", "b (2).mp4", "c (2).mp4"};
+    QTest::newRow("another quality") << "quality" << QStringList{"a (2).mp4", "b (2).mp4", "c (2).mp4"};
+}
+
+void TestFileList::FinishedListGoesAgainWithOtherChoices()
+{
+    QFETCH(QString, Change);
+    QFETCH(QStringList, Made);
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+        ->OnDropFiles({Video(QStringLiteral("a.avi")), Video(QStringLiteral("b.mov")), Video(QStringLiteral("c.mkv"))});
+    ConvertAndWait(*FForm);
+    auto *Info = Find<QLabel>(*FForm, "InfoLabel");
+    QCOMPARE(Info->text(), QStringLiteral("3 converted, 0 skipped, 0 failed"));
+
+    // Nothing waits: Convert says why instead of doing nothing; no box names the root.
+    const QString Noted = FFolder->File(QStringLiteral("started"));
+    FFolder->SetConverter("touch '" + QFile::encodeName(Noted) + "'; for a in \"$@\"; do last=$a; done; "
+                          "printf video > \"$last\"");
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Info->text(), QStringLiteral("Nothing to convert: add files or choose another format"));
+    QVERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled()); // nothing started
+    QVERIFY(!QFile::exists(Noted));
+    QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), QString());
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
+
+    if (Change == u"format") {
+        QComboBox *Format = Find<QComboBox>(*FForm, "OutFormatComboBox");
+        Format->setCurrentIndex(2); // MKV
+        emit Format->activated(2);
+    } else if (Change == u"size") {
+        QComboBox *Size = Find<QComboBox>(*FForm, "OutSizeComboBox");
+        Size->setCurrentIndex(3);
+        emit Size->activated(3);
+    } else {
+        Find<QSlider>(*FForm, "QualityTrackBar")->setValue(9);
+    }
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
+    QVERIFY(!Find<QToolButton>(*FForm, "OpenFolderBitBtn")->isEnabled());
+    // Every file waits again, its tool tip naming the new file it is to make.
+    const auto *List = FForm->findChild<TFileList *>();
+    QAbstractItemModel *Model = Find<QListView>(*FForm, "FileListView")->model();
+    const QStringList Sources = {"a.avi", "b.mov", "c.mkv"};
+    for (int Row = 0; Row < 3; ++Row) {
+        QCOMPARE(List->RowText(Model->index(Row, 0)), Sources[Row] + QStringLiteral(" — waiting"));
+        QVERIFY2(List->RowToolTip(Model->index(Row, 0)).endsWith(FFolder->File(Made[Row])),
+                 qPrintable(List->RowToolTip(Model->index(Row, 0))));
+    }
+    ConvertAndWait(*FForm);
+    QCOMPARE(Info->text(), QStringLiteral("3 converted, 0 skipped, 0 failed"));
+    for (const QString &Name : Made)
+        QCOMPARE(FileBytes(FFolder->File(Name)), QByteArray("video"));
+    // The first press's files stay as they were made.
+    for (const char *Name : {"a.mp4", "b.mp4", "c.mp4"})
+        QCOMPARE(FileBytes(FFolder->File(QLatin1String(Name))), QByteArray("video"));
+}
+
+void TestFileList::DeleteTakesOutTheChosenWaitingFiles()
+{
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+        ->OnDropFiles({Video(QStringLiteral("a.avi")), Video(QStringLiteral("b.avi")), Video(QStringLiteral("c.avi")),
+                       Video(QStringLiteral("d.avi"))});
+    QListView *View = Find<QListView>(*FForm, "FileListView");
+    View->setFocus();
+    View->selectionModel()->select(View->model()->index(1, 0), QItemSelectionModel::Select);
+    View->selectionModel()->select(View->model()->index(3, 0), QItemSelectionModel::Select);
+    QTest::keyClick(View, Qt::Key_Delete);
+    QTRY_COMPARE(Shown(*FForm), QStringList({"a.avi", "c.avi"}));
 }
 
 void TestFileList::StopAndGoOn()

@@ -89,10 +89,13 @@ void TestFormatTable::DialogFilters_data()
     QTest::addColumn<QString>("Filter");
     QTest::addColumn<QString>("Expected");
 
-    // As the dialogs have always offered them, with WebM among the videos and GIF as an output of its own.
+    // The source dialog's videos are every video the source rule knows; the output dialog's
+    // are the formats made here, with WebM among the videos and GIF as an output of its own.
     QTest::newRow("source") << SourceDialogFilter()
-                            << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp, webm)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;"
-                               "*.mov;*.wmv;*.3gp;*.webm|Mpeg4|*.mp4|Flash Video|*.flv|Matroska Video|*.mkv|MPEG|*.mpg|"
+                            << "Video (mp4, m4v, mov, 3gp, 3g2, avi, mkv, webm, flv, f4v, mpg, mpeg, vob, ts, mts, m2ts, "
+                               "wmv, asf, ogv, mxf, dv)|*.mp4;*.m4v;*.mov;*.3gp;*.3g2;*.avi;*.mkv;*.webm;*.flv;*.f4v;*.mpg;"
+                               "*.mpeg;*.vob;*.ts;*.mts;*.m2ts;*.wmv;*.asf;*.ogv;*.mxf;*.dv|Mpeg4|*.mp4|Flash Video|*.flv|"
+                               "Matroska Video|*.mkv|MPEG|*.mpg|"
                                "AVI|*.avi|QuickTime|*.mov|Windows Media|*.wmv|WebM|*.webm|All files (*.*)|*.*";
     QTest::newRow("output") << OutputDialogFilter()
                             << "Video (mp4, flv, mkv, mpg, avi, mov, wmv, 3gp, webm)|*.mp4;*.flv;*.mkv;*.mpg;*.avi;"

@@ -61,6 +61,10 @@ private slots:
     void ColoursComeFromThePalette();
     void EnterPressesConvert();
     void SwitchesFollowTheirState();
+    void SourceIsNeverItsOwnOutput_data();
+    void SourceIsNeverItsOwnOutput();
+    void ChosenSourceLeavesTheFocusOnConvert();
+    void NewSourceEmptiesTheBar();
 
 private:
     void ChooseFormat(int Index);
@@ -333,7 +337,8 @@ void TestMainForm::DialogFilters_data()
     QTest::addColumn<QString>("Filter");
     QTest::addColumn<QString>("Expected");
     QTest::newRow("source dialog") << TMainForm::SourceDialogFilter
-                                   << "Video (*.mp4 *.flv *.mkv *.mpg *.avi *.mov *.wmv *.3gp *.webm);;Mpeg4 (*.mp4);;"
+                                   << "Video (*.mp4 *.m4v *.mov *.3gp *.3g2 *.avi *.mkv *.webm *.flv *.f4v *.mpg "
+                                      "*.mpeg *.vob *.ts *.mts *.m2ts *.wmv *.asf *.ogv *.mxf *.dv);;Mpeg4 (*.mp4);;"
                                       "Flash Video (*.flv);;Matroska Video (*.mkv);;MPEG (*.mpg);;AVI (*.avi);;"
                                       "QuickTime (*.mov);;Windows Media (*.wmv);;WebM (*.webm);;All files (*)";
     QTest::newRow("output dialog") << TMainForm::OutputDialogFilter
@@ -742,12 +747,16 @@ void TestMainForm::KeyboardReachesEveryControl()
 
 void TestMainForm::DialogsStartWhereTheFilesAre()
 {
-    // The Open dialog starts in the folder last used, also after a new start.
+    // The Open dialog starts in the desktop's Videos folder until a file was opened; then
+    // in the folder last used, also after a new start.
+    const QString Videos = FFolder->File(QStringLiteral("Filme"));
+    QVERIFY(QDir().mkpath(Videos));
+    Touch(FSettings->Path() + QStringLiteral("/user-dirs.dirs"), "XDG_VIDEOS_DIR=\"" + QFile::encodeName(Videos) + "\"\n");
     QVERIFY(QDir().mkpath(FFolder->File(QStringLiteral("videos"))));
     const QString Folder = QFileInfo(Touch(FFolder->File(QStringLiteral("videos/trip.avi")))).absolutePath();
     FDesktop->FileToChoose = FFolder->File(QStringLiteral("videos/trip.avi"));
     Find<QPushButton>(*FForm, "OpenBitBtn")->click();
-    QCOMPARE(FDesktop->SourceDialogFolders, QStringList{QString()});
+    QCOMPARE(FDesktop->SourceDialogFolders, QStringList{Videos});
     Find<QPushButton>(*FForm, "OpenBitBtn")->click();
     QCOMPARE(FDesktop->SourceDialogFolders.value(1), Folder);
     QVERIFY(FForm->close());
@@ -762,6 +771,80 @@ void TestMainForm::DialogsStartWhereTheFilesAre()
     QCOMPARE(FDesktop->OutputDialogs.first().Folder, Folder);
     QCOMPARE(FDesktop->OutputDialogs.first().FileName, QStringLiteral("trip.mp4"));
     QCOMPARE(FDesktop->OutputDialogs.first().Title, QString::fromUtf8("Выбрать, куда сохранить новый файл"));
+}
+
+void TestMainForm::SourceIsNeverItsOwnOutput_data()
+{
+    QTest::addColumn<QString>("Way");
+    QTest::addColumn<QString>("Taken"); // a file already beside the source, or none
+    QTest::addColumn<QString>("Output");
+    QTest::newRow("dropped") << "drop" << "" << "clip (2).mkv";
+    QTest::newRow("opened") << "dialog" << "" << "clip (2).mkv";
+    QTest::newRow("from the command line") << "command line" << "" << "clip (2).mkv";
+    QTest::newRow("the next free name") << "drop" << "clip (2).mkv" << "clip (3).mkv";
+    QTest::newRow("MKV chosen after the source") << "format" << "" << "clip (2).mkv";
+}
+
+void TestMainForm::SourceIsNeverItsOwnOutput()
+{
+    // The output box shows where the new file goes at once: never over its source.
+    QFETCH(QString, Way);
+    QFETCH(QString, Taken);
+    QFETCH(QString, Output);
+    const QString Source = Touch(FFolder->File(QStringLiteral("clip.mkv")), "source");
+    if (!Taken.isEmpty())
+        Touch(FFolder->File(Taken), "the user's own");
+    if (Way == u"command line") {
+        FSettings->Set(Stored::OutFormat, QStringLiteral("2")); // MKV
+        FForm = MakeForm(*FFolder, FDesktop, Source);
+    } else if (Way == u"format") {
+        DropSource(*FForm, Source);
+        QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), FFolder->File(QStringLiteral("clip.mp4")));
+        ChooseFormat(2);
+    } else {
+        ChooseFormat(2);
+        if (Way == u"drop") {
+            DropSource(*FForm, Source);
+        } else {
+            FDesktop->FileToChoose = Source;
+            Find<QPushButton>(*FForm, "OpenBitBtn")->click();
+        }
+    }
+    QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), FFolder->File(Output));
+    // And Convert makes it there, asking nothing.
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    ConvertAndWait(*FForm);
+    QVERIFY(FDesktop->Choices.isEmpty());
+    QCOMPARE(FileBytes(FFolder->File(Output)), QByteArray("video"));
+    QCOMPARE(FileBytes(Source), QByteArray("source"));
+}
+
+void TestMainForm::ChosenSourceLeavesTheFocusOnConvert()
+{
+    // Enter after the Open dialog converts the file chosen, not the dialog again.
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QPushButton *Open = Find<QPushButton>(*FForm, "OpenBitBtn");
+    Open->setFocus();
+    FDesktop->FileToChoose = Touch(FFolder->File(QStringLiteral("trip.avi")), "source");
+    QTest::keyClick(Open, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), Find<QPushButton>(*FForm, "ConvertBitBtn"));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(FileBytes(FFolder->File(QStringLiteral("trip.mp4"))), QByteArray("video"));
+    QCOMPARE(FDesktop->SourceDialogFolders.size(), 1);
+    QTRY_VERIFY(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled());
+}
+
+void TestMainForm::NewSourceEmptiesTheBar()
+{
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("a.avi")), "source"));
+    ConvertAndWait(*FForm);
+    auto *Bar = Find<QProgressBar>(*FForm, "ProgressBar");
+    QCOMPARE(Bar->value(), 100);
+    DropSource(*FForm, Touch(FFolder->File(QStringLiteral("b.avi")), "source"));
+    QCOMPARE(Bar->value(), 0);
 }
 
 void TestMainForm::ScreenReadersNameTheStatus()

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -16,6 +17,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScopeGuard>
@@ -192,8 +195,12 @@ private slots:
     void TaskbarShowsTheProgress();
     void CommandLineOfASecondStart_data();
     void CommandLineOfASecondStart();
-    void PeerOnTheBusHandsOnlyFiles_data();
-    void PeerOnTheBusHandsOnlyFiles();
+    void PeerOnTheBusHandsOnlyPaths_data();
+    void PeerOnTheBusHandsOnlyPaths();
+    void SecondStartHandsOverAndEnds_data();
+    void SecondStartHandsOverAndEnds();
+    void ShowFolderWithoutAFileManagerSaysSo();
+    void EnterSavesUnderTheFreeName();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
@@ -516,8 +523,8 @@ void TestShell::CommandLineOfASecondStart_data()
                                << "" << QString() << false;
     QTest::newRow("no file: the window comes to the front") << QStringList{} << true << QStringList{} << 0 << ""
                                                             << QString() << false;
-    QTest::newRow("a missing file is left out") << QStringList{"a.avi", "gone.avi"} << true << QStringList{"a.avi"} << 0
-                                                << "" << QString() << false;
+    QTest::newRow("a missing file goes too: the window names it")
+        << QStringList{"a.avi", "gone.avi"} << true << QStringList{"a.avi", "gone.avi"} << 0 << "" << QString() << false;
     QTest::newRow("after --, names like options are files")
         << QStringList{"--", "--help", "-v.avi"} << true << QStringList{"--help", "-v.avi"} << 0 << "" << QString()
         << false;
@@ -576,7 +583,10 @@ void TestShell::CommandLineOfASecondStart()
     if (!Errors.isNull())
         QVERIFY2(Whole(QStringLiteral("(.*\n)?") + Errors).match(Complaints).hasMatch(), qPrintable(Complaints));
 
-    QCOMPARE(Received.size(), HandsOver ? 1 : 0);
+    if (HandsOver)
+        QTRY_COMPARE(Received.size(), 1);
+    else
+        QCOMPARE(Received.size(), 0);
     if (HandsOver) {
         QStringList Expected;
         for (const QString &Name : Handed)
@@ -587,24 +597,27 @@ void TestShell::CommandLineOfASecondStart()
     QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
 }
 
-void TestShell::PeerOnTheBusHandsOnlyFiles_data()
+void TestShell::PeerOnTheBusHandsOnlyPaths_data()
 {
-    // What a second start never sends, as any program on the bus may; "%1" is
-    // the folder of the test's files, which is also the window's current folder.
+    // What any program on the bus may send; "%1" is the folder of the test's files, which
+    // is also the window's current folder. A full path goes on, for the window to take or
+    // name as refused; anything else is no file of the caller's and goes nowhere.
     QTest::addColumn<QString>("Sent");
+    QTest::addColumn<bool>("Handed");
 
-    QTest::newRow("a name relative to the window's folder") << "a.avi";
-    QTest::newRow("an option") << "--help";
-    QTest::newRow("a folder") << "%1";
-    QTest::newRow("a missing file") << "%1/gone.avi";
-    QTest::newRow("a FIFO") << "%1/fifo.avi";
-    QTest::newRow("a file address") << "file://%1/a.avi";
-    QTest::newRow("nothing") << "";
+    QTest::newRow("a name relative to the window's folder") << "a.avi" << false;
+    QTest::newRow("an option") << "--help" << false;
+    QTest::newRow("a file address") << "file://%1/a.avi" << false;
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("a folder") << "%1" << true;
+    QTest::newRow("a missing file") << "%1/gone.avi" << true;
+    QTest::newRow("a FIFO") << "%1/fifo.avi" << true;
 }
 
-void TestShell::PeerOnTheBusHandsOnlyFiles()
+void TestShell::PeerOnTheBusHandsOnlyPaths()
 {
     QFETCH(QString, Sent);
+    QFETCH(bool, Handed);
     TSingleInstance First;
     QVERIFY(First.Claim());
     const auto Release = qScopeGuard([] {
@@ -623,11 +636,90 @@ void TestShell::PeerOnTheBusHandsOnlyFiles()
     QDBusMessage Call = QDBusMessage::createMethodCall(QStringLiteral("com.rendolia.Rendolia"),
                                                        QStringLiteral("/com/rendolia/Rendolia"),
                                                        QStringLiteral("com.rendolia.Rendolia"), QStringLiteral("Open"));
-    Call << QStringList{Sent.contains(u"%1") ? Sent.arg(FFiles->path()) : Sent, File};
+    const QString Path = Sent.contains(u"%1") ? Sent.arg(FFiles->path()) : Sent;
+    Call << QStringList{Path, File};
     const QDBusPendingCall Answer = FStandIns.asyncCall(Call);
     QTRY_VERIFY_WITH_TIMEOUT(Answer.isFinished(), 30000);
     QVERIFY2(!Answer.isError(), qPrintable(Answer.error().message()));
-    QCOMPARE(Received, QList<QStringList>{QStringList{File}});
+    QTRY_COMPARE(Received.size(), 1);
+    const QStringList Expected = Handed ? QStringList{Path, File} : QStringList{File};
+    QCOMPARE(Received.first(), Expected);
+}
+
+void TestShell::SecondStartHandsOverAndEnds_data()
+{
+    QTest::addColumn<QStringList>("Names");
+    QTest::newRow("a camcorder's file") << QStringList{"camcorder.MTS"};
+    QTest::newRow("a video, a sound and subtitles") << QStringList{"clip.avi", "song.mp3", "subs.srt"};
+}
+
+void TestShell::SecondStartHandsOverAndEnds()
+{
+    // The real program twice: the first is the window of the session, and the second,
+    // given a file the window refuses among the others, hands everything over and ends
+    // at once, with no window and no message of its own.
+    QFETCH(QStringList, Names);
+    QStringList Paths;
+    for (const QString &Name : Names)
+        Paths << (Name.endsWith(u".srt") ? Touch(FFiles->path() + u'/' + Name, "1\n00:00:01,000 --> 00:00:02,000\nHi\n")
+                                         : FileIn(Name));
+    const auto Running = [] {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("com.rendolia.Rendolia"))
+            .value();
+    };
+    QTRY_VERIFY(!Running()); // an earlier case's window has gone
+    QProcess First;
+    First.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), QStringList{});
+    const auto End = qScopeGuard([&First] {
+        First.kill();
+        First.waitForFinished();
+    });
+    QVERIFY(First.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Running(), 30000);
+
+    QProcess Second;
+    Second.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), Paths);
+    QVERIFY(Second.waitForStarted());
+    QVERIFY2(Second.waitForFinished(2000), "the second start did not end within 2 s");
+    QCOMPARE(Second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Second.exitCode(), 0);
+    // One window: the first goes on, holding the name.
+    QCOMPARE(First.state(), QProcess::Running);
+    QVERIFY(Running());
+}
+
+void TestShell::ShowFolderWithoutAFileManagerSaysSo()
+{
+    // No file manager on the bus, and no application set for folders.
+    Touch(FSettings->Path() + QStringLiteral("/mimeapps.list"),
+          "[Default Applications]\nvideo/mp4=rendolia-recorder.desktop\n");
+    const QString Path = FileIn(QStringLiteral("made.mp4"));
+    SetOutput(Path);
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 1, 20000);
+    QCOMPARE(FDesktop->Messages.first(),
+             QStringLiteral("No file manager is set to show the folder \u201C%1\u201D.").arg(FFiles->path()));
+    // The new file gone since: its folder is asked for, with the same answer.
+    QVERIFY(QFile::remove(Path));
+    Find<QToolButton>(*FForm, "OpenFolderBitBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(FDesktop->Messages.size(), 2, 20000);
+    QVERIFY(FDesktop->Messages.last().contains(FFiles->path()));
+    QVERIFY(FTemporaryDesktop->Received().isEmpty());
+}
+
+void TestShell::EnterSavesUnderTheFreeName()
+{
+    // The question on an existing output: Enter takes the free name, which never overwrites.
+    QString Default;
+    QTimer::singleShot(0, this, [&Default] {
+        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!Box)
+            return;
+        Default = Box->defaultButton() ? Box->defaultButton()->text() : QString();
+        QTest::keyClick(Box, Qt::Key_Return);
+    });
+    QVERIFY(FDesktop->AskChoice(nullptr, QStringLiteral("The file exists."), QStringLiteral("Save as \u201Cclip (2).mkv\u201D")));
+    QCOMPARE(Default, QStringLiteral("Save as \u201Cclip (2).mkv\u201D"));
 }
 
 QTEST_MAIN(TestShell)

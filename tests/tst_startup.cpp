@@ -403,7 +403,8 @@ void TestStartup::CommandLineFile_data()
     QTest::addColumn<bool>("Taken");
     QTest::newRow("a video") << "clip.avi" << true;
     QTest::newRow("blanks, quotes, non-Latin, dash") << QString::fromUtf8("-my \"clip\" Пляж.mkv") << true;
-    QTest::newRow("any extension") << "notes.txt" << true;
+    QTest::newRow("a text is no video") << "notes.txt" << false;
+    QTest::newRow("a camcorder's upper-case extension") << "camcorder.MTS" << true;
     QTest::newRow("a folder") << "folder" << false;
     QTest::newRow("a missing file") << "missing.avi" << false;
 }
@@ -421,6 +422,12 @@ void TestStartup::CommandLineFile()
     if (!Taken) {
         QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), QString());
         QVERIFY(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text().isEmpty());
+        // Named once the window is there, in the window, not in a box of its own before it.
+        QVERIFY(FDesktop->Messages.isEmpty());
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QTRY_COMPARE(FDesktop->Messages.size(), 1);
+        QVERIFY2(FDesktop->Messages.first().endsWith(u' ' + Name), qPrintable(FDesktop->Messages.first()));
         return;
     }
     QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), Path);
@@ -454,12 +461,14 @@ void TestStartup::DropRule_data()
 {
     QTest::addColumn<QString>("Name");
     QTest::addColumn<bool>("Accepted");
+    // The same rule as every other way in: by the file's type, never its extension alone.
     QTest::newRow("clip.mp4") << "clip.mp4" << true;
-    QTest::newRow("clip.MP4 (patterns keep case)") << "clip.MP4" << false;
-    QTest::newRow("song.mp3 (not offered)") << "song.mp3" << false;
-    QTest::newRow("clip.mp (a pattern's start)") << "clip.mp" << true;
-    QTest::newRow("no dot") << "clip" << true;
+    QTest::newRow("clip.MP4") << "clip.MP4" << true;
+    QTest::newRow("camcorder.MTS") << "camcorder.MTS" << true;
+    QTest::newRow("song.mp3 (a sound)") << "song.mp3" << true;
     QTest::newRow("clip.3gp") << "clip.3gp" << true;
+    QTest::newRow("notes.txt") << "notes.txt" << false;
+    QTest::newRow("an empty file of no known type") << "clip" << false;
 }
 
 void TestStartup::DropRule()
@@ -483,7 +492,7 @@ void TestStartup::DropRule()
     }
     QCOMPARE(Find<QLineEdit>(*Form, "SourceFilenameEdit")->text(), Path);
     QCOMPARE(Find<QLineEdit>(*Form, "OutVideoFileBEdit")->text(),
-             MakeOutputFileName(Path, QStringLiteral("MP4"), true));
+             OutputFileNameFor(Path, QStringLiteral("MP4"), true));
     QVERIFY(Find<QGroupBox>(*Form, "OutGroupBox")->isEnabled());
     // The output row keeps the state judged before the output path changed.
     QVERIFY(!Find<QToolButton>(*Form, "OpenFolderBitBtn")->isEnabled());

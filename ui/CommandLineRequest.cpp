@@ -44,10 +44,10 @@ TCommandLineRequest ParseCommandLine(const QStringList &Arguments)
 
     Request.NewWindow = Parser.isSet(NewWindow);
     for (const QString &Argument : Parser.positionalArguments()) {
-        // A file named relative to the shell's folder becomes a full path.
-        const QFileInfo File(Argument);
-        if (File.isFile())
-            Request.Files << File.absoluteFilePath();
+        // A file named relative to the shell's folder becomes a full path. Every name goes on:
+        // the window says which it refuses.
+        if (!Argument.isEmpty())
+            Request.Files << QFileInfo(Argument).absoluteFilePath();
     }
     return Request;
 }

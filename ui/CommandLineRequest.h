@@ -6,8 +6,8 @@
 
 namespace rendolia {
 
-// What the command line asks of this start: the files to convert (full paths,
-// existing files only) and whether a window of its own is wanted; or only a
+// What the command line asks of this start: the files to convert (full paths, as
+// named; the window refuses what is no source) and whether a window of its own is wanted; or only a
 // text and the end, for --help, --version and a command line the program does
 // not understand.
 struct TCommandLineRequest {

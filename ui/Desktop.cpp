@@ -64,7 +64,8 @@ bool TDesktop::AskChoice(QWidget *Parent, const QString &Text, const QString &Bu
     Box.setTextFormat(Qt::PlainText);
     // The caption is shown as it stands: a "&" in a file name is no access key.
     QPushButton *Choice = Box.addButton(QString(Button).replace(u'&', QStringLiteral("&&")), QMessageBox::AcceptRole);
-    Box.setDefaultButton(QMessageBox::Cancel);
+    // Enter takes the offered choice: it is the safe one, never a loss.
+    Box.setDefaultButton(Choice);
     Box.exec();
     return Box.clickedButton() == Choice;
 }

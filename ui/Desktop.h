@@ -49,7 +49,8 @@ public:
     virtual void ShowInformation(QWidget *Parent, const QString &Text) = 0;
     // A question with Yes and No, Yes the default; true for Yes.
     virtual bool AskYesNo(QWidget *Parent, const QString &Text) = 0;
-    // A question answered by one button with the given caption, or Cancel, the default; true for the button.
+    // A question answered by one button with the given caption, the default, or Cancel; true for the button.
+    // Only for a choice that loses nothing, so that Enter may take it.
     virtual bool AskChoice(QWidget *Parent, const QString &Text, const QString &Button) = 0;
     // The chosen files' full paths, one or several, or none when the user cancels; the dialog
     // starts in Folder, or its own default for empty text.
@@ -63,7 +64,7 @@ public:
 
     // Shell jobs. A file always travels as a file URL or one argument, never through a shell.
     // Opens a file, folder or address with the desktop's default application; false when
-    // nothing could be started.
+    // nothing could be started, or for a folder, when no application is set to show one.
     virtual bool OpenUrl(const QUrl &Url) = 0;
     // Starts a program with its arguments, detached; false when it could not be started.
     virtual bool StartProgram(const QString &Program, const QStringList &Arguments) = 0;
@@ -80,6 +81,8 @@ public:
     // The message of OpenWith where the desktop offers no chooser, in the window's
     // language: a template with %1 for the file. A desktop without one ignores it.
     virtual void SetNoApplicationText(const QString &) {}
+    // The message of ShowItem where nothing can show the file's folder: %1 for the folder.
+    virtual void SetNoFileManagerText(const QString &) {}
 
     // A run's end, told while the window is not in front; never waits for the server.
     virtual void Notify(QObject *Context, const TNotice &Notice) = 0;
@@ -111,12 +114,14 @@ public:
     void Notify(QObject *Context, const TNotice &Notice) override;
     void ShowTaskbarProgress(int Percent) override;
     void SetNoApplicationText(const QString &Template) override;
+    void SetNoFileManagerText(const QString &Template) override;
 
 private:
     QString FSoundModule;
     std::unique_ptr<TSoundCue> FSound;              // made at the first cue
     std::unique_ptr<TNotifications> FNotifications; // made at the first notice
     QString FNoApplicationText;
+    QString FNoFileManagerText;
 };
 
 // Opens a file, folder or address with its application through the desktop; with

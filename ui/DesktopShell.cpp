@@ -62,6 +62,9 @@ bool TDesktop::OpenUrl(const QUrl &Url)
 {
     if (!Url.isValid() || Url.isEmpty())
         return false;
+    // The opener starts whatever the type finds, and says nothing when that is nothing.
+    if (Url.isLocalFile() && QFileInfo(Url.toLocalFile()).isDir() && ApplicationsFor(Url.toLocalFile()).isEmpty())
+        return false;
     // Platform plugins without desktop services (offscreen, minimal) would only warn.
     const QString Platform = QGuiApplication::platformName();
     if (Platform != u"offscreen" && Platform != u"minimal" && QDesktopServices::openUrl(Url))
@@ -113,7 +116,11 @@ void TDesktop::ShowItem(QWidget *Parent, const QString &FileName)
 {
     const QString Path = QFileInfo(FileName).absoluteFilePath();
     const QString Folder = FolderPart(Path);
-    const auto OpenFolder = [this, Folder] { OpenUrl(QUrl::fromLocalFile(Folder)); };
+    QPointer<QWidget> Owner(Parent);
+    const auto OpenFolder = [this, Owner, Folder, Text = FNoFileManagerText] {
+        if (!OpenUrl(QUrl::fromLocalFile(Folder)))
+            ShowMessage(Owner, FillTemplate(Text.isEmpty() ? BuiltInText(MsgNoFileManager) : Text, Folder));
+    };
     QDBusMessage Call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
@@ -136,6 +143,11 @@ void TDesktop::ShowTaskbarProgress(int Percent)
 void TDesktop::SetNoApplicationText(const QString &Template)
 {
     FNoApplicationText = Template;
+}
+
+void TDesktop::SetNoFileManagerText(const QString &Template)
+{
+    FNoFileManagerText = Template;
 }
 
 QString NoApplicationMessage(const QString &FileName, const QString &Template)

@@ -4,6 +4,8 @@
 #include "extFunc.h"
 
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
+#include <QShortcut>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
@@ -41,13 +43,34 @@ private:
     const TFileList &FList;
 };
 
+// The queue as the view shows it: a screen reader reads each row as the eye sees it,
+// with its state, and its tool tip as the row's description.
+class TFileRows final : public QIdentityProxyModel {
+public:
+    TFileRows(const TFileList &List, QObject *Parent) : QIdentityProxyModel(Parent), FList(List) {}
+
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        if (Index.isValid() && Role == Qt::AccessibleTextRole)
+            return FList.RowText(mapToSource(Index));
+        if (Index.isValid() && Role == Qt::AccessibleDescriptionRole)
+            return FList.RowToolTip(mapToSource(Index));
+        return QIdentityProxyModel::data(Index, Role);
+    }
+
+private:
+    const TFileList &FList;
+};
+
 } // namespace
 
 TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent), FQueue(Queue)
 {
     FView = new QListView(this);
     FView->setObjectName(QStringLiteral("FileListView"));
-    FView->setModel(&FQueue);
+    auto *Rows = new TFileRows(*this, this);
+    Rows->setSourceModel(&FQueue);
+    FView->setModel(Rows);
     FView->setItemDelegate(new TFileDelegate(*this, FView));
     FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FView->setUniformItemSizes(true); // a thousand files lay out at once
@@ -67,13 +90,13 @@ TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent)
     Layout->addWidget(FView);
     Layout->addLayout(Buttons);
 
-    connect(FRemove, &QPushButton::clicked, this, [this] {
-        QList<int> Rows;
-        for (const QModelIndex &Index : FView->selectionModel()->selectedRows())
-            Rows << Index.row();
-        std::sort(Rows.begin(), Rows.end(), std::greater<int>());
-        for (int Row : Rows)
-            FQueue.Remove(Row);
+    connect(FRemove, &QPushButton::clicked, this, &TFileList::RemoveSelected);
+    // Delete in the list does what the button does.
+    auto *Delete = new QShortcut(QKeySequence::Delete, FView);
+    Delete->setContext(Qt::WidgetShortcut);
+    connect(Delete, &QShortcut::activated, this, [this] {
+        if (FRemove->isEnabled())
+            RemoveSelected();
     });
     connect(FClear, &QPushButton::clicked, &FQueue, &TConversionQueue::ClearFinished);
     connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileList::UpdateButtons);
@@ -105,9 +128,24 @@ QString TFileList::RowText(const QModelIndex &Index) const
     return FillTemplate(FTexts.Line, Index.data().toString(), Said);
 }
 
+void TFileList::RemoveSelected()
+{
+    QList<int> Rows;
+    for (const QModelIndex &Index : FView->selectionModel()->selectedRows())
+        Rows << Index.row();
+    std::sort(Rows.begin(), Rows.end(), std::greater<int>());
+    for (int Row : Rows)
+        FQueue.Remove(Row);
+}
+
 QString TFileList::RowToolTip(const QModelIndex &Index) const
 {
     QString Tip = Index.data(TConversionQueue::SourceRole).toString();
+    // Where its new file goes, or went.
+    const QString Output = Index.data(TConversionQueue::OutputRole).toString();
+    const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
+    if (!Output.isEmpty() && State != TQueueState::Failed)
+        Tip += QStringLiteral("\n\u2192 ") + Output;
     const QString Reason = Index.data(TConversionQueue::ReasonRole).toString();
     if (TQueueState(Index.data(TConversionQueue::StateRole).toInt()) == TQueueState::Failed && !Reason.isEmpty())
         Tip += u'\n' + FillTemplate(FTexts.FailedBecause, Reason);

@@ -42,6 +42,8 @@ public:
 
 private:
     void UpdateButtons();
+    // The chosen waiting files go; the others stay.
+    void RemoveSelected();
 
     TConversionQueue &FQueue;
     QListView *FView = nullptr;

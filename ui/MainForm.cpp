@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -105,6 +106,12 @@ void TMainForm::ConnectHandlers()
             Qt::QueuedConnection);
     Wire(OutFormatComboBox, &QComboBox::activated, &TMainForm::OutFormatComboBoxChange);
     Wire(QualityTrackBar, &QSlider::valueChanged, &TMainForm::QualityTrackBarChange);
+    Wire(QualityTrackBar, &QSlider::valueChanged, &TMainForm::ListChoicesChanged);
+    // The user's own choices only: the window sets the size itself for a format of one size.
+    for (QComboBox *Box : {OutSizeComboBox, SizeLimitComboBox}) {
+        Wire(Box, &QComboBox::activated, &TMainForm::ListChoicesChanged);
+        Wire(Box->lineEdit(), &QLineEdit::textEdited, &TMainForm::ListChoicesChanged);
+    }
     Wire(OpenSourceAction, &QAction::triggered, &TMainForm::OpenSourceActionExecute);
     Wire(ExitAction, &QAction::triggered, &TMainForm::ExitActionExecute);
     Wire(SoundAction, &QAction::triggered, &TMainForm::SoundActionExecute);
@@ -199,6 +206,7 @@ void TMainForm::paintEvent(QPaintEvent *Event)
             Guarded([this] { BuildLanguageMenu(); });
             Guarded([this] { StoreStartValues(false); });
             Guarded([this] { AskEngineEncoders(); });
+            Guarded([this] { TellRefused(std::exchange(FRefusedAtStart, {})); });
         });
     }
 }

@@ -81,8 +81,6 @@ public:
 
     static const QString SourceDialogFilter;
     static const QString OutputDialogFilter;
-    // Whether the source file dialog offers such a file: only those may be dropped.
-    static bool SourceDialogOffers(const QString &FileName);
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -95,8 +93,13 @@ private:
     // Conversion.
     // A press of Convert is held from the lock of the window to its unlock.
     bool IsConverting() const;
-    // Several files: the list shown below the source row and converted in one go.
+    // Every way in ends here: the files the source rule takes go into the source box or the
+    // list, and the others are named, once, in one message.
     void AddSources(const QStringList &Files);
+    // Names the refused files in one message; those of the start once the window is on the screen.
+    void TellRefused(const QStringList &Refused);
+    // Other choices for a list: its finished files wait again, named after the new choices.
+    void ListChoicesChanged();
     void SourceFilenameEditDropFiles(const QStringList &Files);
     void UpdateList();
     bool ListMode() const;
@@ -294,6 +297,8 @@ private:
     TConversionQueue FQueue;               // the files of the list
     TFileList *FileList = nullptr;
     QStringList FPendingSources;          // handed over while one file converted
+    bool FCreating = false;               // the window is being made, not yet shown
+    QStringList FRefusedAtStart;          // files of the command line it refused
     bool FSourceConverted = false;        // the source box's file was converted last
     QSize FBaseSize;                      // the window's size without the list
     static constexpr int ListSpacing = 6;

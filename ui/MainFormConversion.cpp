@@ -55,6 +55,10 @@ void TMainForm::ConvertBitBtnClick()
         FDesktop->ShowMessage(this, Message(MsgBadSizeLimit));
         return;
     }
+    if (ListMode() && !FQueue.HasWaiting()) {
+        ShowInfo(Message(MsgNothingToConvert));
+        return;
+    }
     ConversionRequest Request;
     Request.SizeLimit = *Limit;
     Request.SizeText = OutSizeComboBox->currentText();

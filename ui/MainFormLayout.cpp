@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "DropFileEdit.h"
+#include "SourceRule.h"
 #include "ElidedText.h"
 #include "FileIcon.h"
 #include "FileList.h"
@@ -100,7 +101,7 @@ void TMainForm::CreateControls()
     SourceFileNameLabel = Named(new TElidedLabel(Central), "SourceFileNameLabel");
     SourceFilenameEdit = Named(new TssDropFileEdit(Central), "SourceFilenameEdit");
     SourceFilenameEdit->SetAcceptFile(true);
-    SourceFilenameEdit->SetFileCheck(&TMainForm::SourceDialogOffers);
+    SourceFilenameEdit->SetFileCheck(&IsSourceFile);
     OpenBitBtn = Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central),
                        "OpenBitBtn");
     OpenBitBtn->setAutoDefault(true);

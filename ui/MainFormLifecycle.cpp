@@ -42,19 +42,17 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     });
     RestoreChoices();
     Guarded([this] { CreateUpdateChecker(); });
+    FCreating = true;
     Guarded([this, &Options] {
-        if (Options.SourceArguments.size() > 1) {
-            AddSources(Options.SourceArguments);
-            return;
-        }
-        const QFileInfo Argument(Options.SourceArgument);
-        if (Options.SourceArgument.isEmpty() || !Argument.isFile())
-            return;
+        QStringList Files = Options.SourceArguments;
+        if (Files.isEmpty() && !Options.SourceArgument.isEmpty())
+            Files << Options.SourceArgument;
         // A file named relative to the shell's folder becomes a full path.
-        SourceFilenameEdit->setText(Argument.absoluteFilePath());
-        FollowSource();
-        SourceFilenameEditChange();
+        for (QString &File : Files)
+            File = QFileInfo(File).absoluteFilePath();
+        AddSources(Files);
     });
+    FCreating = false;
     Guarded([this] { DecideAutoCheck(); });
 }
 

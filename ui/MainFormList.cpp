@@ -5,6 +5,8 @@
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "FileList.h"
+#include "OutputNaming.h"
+#include "SourceRule.h"
 #include "extFunc.h"
 
 #include <QComboBox>
@@ -38,13 +40,8 @@ void TMainForm::AddSources(const QStringList &Files)
     QStringList Taken;
     QStringList Refused;
     for (const QString &File : Files)
-        (SourceDialogOffers(File) ? Taken : Refused) << File;
-    if (!Refused.isEmpty()) {
-        QStringList Names;
-        for (const QString &File : std::as_const(Refused))
-            Names << QFileInfo(File).fileName();
-        FDesktop->ShowMessage(this, FillTemplate(Message(MsgFilesRefused), Names.join(QStringLiteral(", "))));
-    }
+        (IsSourceFile(File) ? Taken : Refused) << File;
+    TellRefused(Refused);
     if (Taken.isEmpty())
         return;
     if (IsConverting() && !ListMode()) {
@@ -54,8 +51,9 @@ void TMainForm::AddSources(const QStringList &Files)
     }
     if (FQueue.Count() == 0 && Taken.size() == 1) {
         // One file as ever: into the source box, the output after it.
-        SourceFilenameEdit->setText(Taken.first());
-        OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+        SourceFilenameEdit->setText(QFileInfo(Taken.first()).absoluteFilePath());
+        FollowSource();
+        SourceFilenameEditChange();
         return;
     }
     // The file already chosen goes first, unless it was just converted.
@@ -63,6 +61,29 @@ void TMainForm::AddSources(const QStringList &Files)
         FQueue.Add({SourceFilenameEdit->text()});
     FQueue.Add(Taken);
     UpdateList();
+    FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
+}
+
+void TMainForm::TellRefused(const QStringList &Refused)
+{
+    // A message before the window would stand alone on the screen, or behind it.
+    if (FCreating) {
+        FRefusedAtStart << Refused;
+        return;
+    }
+    if (Refused.isEmpty())
+        return;
+    QStringList Names;
+    for (const QString &File : Refused)
+        Names << QFileInfo(File).fileName();
+    FDesktop->ShowMessage(this, FillTemplate(Message(MsgFilesRefused), Names.join(QStringLiteral(", "))));
+}
+
+void TMainForm::ListChoicesChanged()
+{
+    if (!ListMode() || IsConverting())
+        return;
+    FQueue.ReopenAll([this](const QString &Source) { return MakeOutputFileName(Source); });
 }
 
 void TMainForm::UpdateList()

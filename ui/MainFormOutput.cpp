@@ -68,7 +68,7 @@ QString TMainForm::SelectedExtension() const
 
 QString TMainForm::MakeOutputFileName(const QString &Source) const
 {
-    return rendolia::MakeOutputFileName(Source, OutFormatComboBox->currentText(), SelectedFormat() != nullptr);
+    return OutputFileNameFor(Source, OutFormatComboBox->currentText(), SelectedFormat() != nullptr);
 }
 
 void TMainForm::EnableOutputControls(bool Enable)
@@ -161,7 +161,9 @@ void TMainForm::UpdateCaption()
 
 void TMainForm::OutFormatComboBoxChange()
 {
-    OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    if (!ListMode())
+        OutVideoFileBEdit->setText(MakeOutputFileName(SourceFilenameEdit->text()));
+    ListChoicesChanged();
     EnableOutputControls(true);
     UpdateCaption();
 }

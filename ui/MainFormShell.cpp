@@ -9,6 +9,7 @@
 #include "OutputFormats.h"
 #include "PathRules.h"
 #include "Product.h"
+#include "extFunc.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -52,10 +53,15 @@ void TMainForm::OpenOutput(const QString &Output)
 
 void TMainForm::ShowOutput(const QString &Output)
 {
-    if (QFileInfo(Output).isFile())
+    if (QFileInfo(Output).isFile()) {
         FDesktop->ShowItem(this, QFileInfo(Output).absoluteFilePath());
-    else
-        ShellOpen(FolderPart(Output));
+        return;
+    }
+    const QString Folder = FolderPart(Output);
+    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+        return;
+    if (!FDesktop->OpenUrl(QUrl::fromLocalFile(QFileInfo(Folder).absoluteFilePath())))
+        FDesktop->ShowMessage(this, FillTemplate(Message(MsgNoFileManager), Folder));
 }
 
 TFilterNames TMainForm::FilterNames() const

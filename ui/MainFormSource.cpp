@@ -5,9 +5,12 @@
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "PathRules.h"
+#include "SourceRule.h"
 
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace rendolia {
@@ -21,19 +24,22 @@ void TMainForm::SourceFilenameEditChange()
 
 void TMainForm::OpenBitBtnClick()
 {
+    // Until the user has opened a file, the dialog starts where the desktop keeps videos.
+    QString Folder = FSourceFolder;
+    if (Folder.isEmpty()) {
+        const QString Videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        if (QFileInfo(Videos).isDir())
+            Folder = Videos;
+    }
     const QStringList Files =
-        FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, rendolia::SourceDialogFilter(FilterNames()),
-                                    FSourceFolder);
+        FDesktop->ChooseSourceFiles(this, FSourceDialogTitle, rendolia::SourceDialogFilter(FilterNames()), Folder);
     if (Files.isEmpty())
         return;
     FSourceFolder = QFileInfo(Files.first()).absolutePath();
-    if (Files.size() > 1 || ListMode()) {
-        AddSources(Files);
-        return;
-    }
-    SourceFilenameEdit->setText(Files.first());
-    FollowSource();
-    SourceFilenameEditChange();
+    AddSources(Files);
+    // Enter now converts what was chosen, instead of opening the dialog again.
+    if (ConvertBitBtn->isEnabled())
+        ConvertBitBtn->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::FollowSource()
@@ -41,6 +47,11 @@ void TMainForm::FollowSource()
     FTypingPause->stop();
     FFollowedSource = SourceFilenameEdit->text();
     OutVideoFileBEdit->setText(MakeOutputFileName(FFollowedSource));
+    // A new source starts with an empty bar, not the last run's full one.
+    if (!IsConverting()) {
+        FBar = 0;
+        ProgressBar->setValue(0);
+    }
 }
 
 bool TMainForm::FollowTypedSource()
@@ -66,21 +77,14 @@ bool TMainForm::JoinTypedSource()
     return true;
 }
 
-bool TMainForm::SourceDialogOffers(const QString &FileName)
-{
-    // The patterns are compared as written.
-    return SourceDialogFilter.contains(u'*' + ExtensionOf(FileName), Qt::CaseSensitive);
-}
-
 void TMainForm::SourceFilenameEditDropFile(const QString &FileName, const QPoint &DropPoint)
 {
     Q_UNUSED(DropPoint);
-    if (!SourceDialogOffers(FileName))
-        return;
-    if (ListMode()) {
+    if (ListMode() || IsConverting() || !IsSourceFile(FileName)) {
         AddSources({FileName});
         return;
     }
+    // The output row keeps the state it was judged in when the source box changed.
     SourceFilenameEdit->setText(FileName);
     FollowSource();
 }

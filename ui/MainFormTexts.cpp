@@ -171,6 +171,7 @@ void TMainForm::ApplyLanguage()
         FMessages[Key] = Text.isEmpty() ? BuiltInText(Key) : Text;
     }
     FDesktop->SetNoApplicationText(Message(MsgNoApplication));
+    FDesktop->SetNoFileManagerText(Message(MsgNoFileManager));
     // A limit the user typed stays, as a typed frame size does.
     const QString LimitText = SizeLimitComboBox->currentText();
     const bool LimitTyped = SizeLimitComboBox->currentIndex() < 0

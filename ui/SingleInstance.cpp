@@ -43,12 +43,14 @@ bool TSingleInstance::HandOver(const QStringList &Files)
 
 void TSingleInstance::Open(const QStringList &Files)
 {
-    // Only files: a peer on the bus names paths, never commands or options.
-    QStringList Existing;
+    // Only paths: a peer on the bus names files, never commands or options. Which of them
+    // are taken is the window's to say; the caller has its answer at once, so a message
+    // the window shows never keeps a second start waiting.
+    QStringList Paths;
     for (const QString &File : Files)
-        if (QFileInfo(File).isAbsolute() && QFileInfo(File).isFile())
-            Existing << File;
-    emit FilesHanded(Existing);
+        if (QFileInfo(File).isAbsolute())
+            Paths << File;
+    QMetaObject::invokeMethod(this, [this, Paths] { emit FilesHanded(Paths); }, Qt::QueuedConnection);
 }
 
 } // namespace rendolia
