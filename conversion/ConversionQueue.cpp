@@ -110,6 +110,8 @@ void TConversionQueue::SetState(int Row, TQueueState State, const QString &Reaso
         FItems[Row].Made = FItems[Row].Output;
     FItems[Row].Percent = -1;
     FItems[Row].Larger = false;
+    FItems[Row].EndedAt = -1;
+    FItems[Row].Announced = -1;
     emit dataChanged(index(Row), index(Row));
 }
 
@@ -125,6 +127,15 @@ void TConversionQueue::SetLarger(int Row)
 {
     if (Row >= 0 && Row < Count())
         FItems[Row].Larger = true;
+}
+
+void TConversionQueue::SetEndedShort(int Row, double EndedAt, double Announced)
+{
+    if (Row < 0 || Row >= Count())
+        return;
+    FItems[Row].EndedAt = EndedAt;
+    FItems[Row].Announced = Announced;
+    emit dataChanged(index(Row), index(Row), {EndedAtRole, AnnouncedRole, Qt::DisplayRole});
 }
 
 TConversionQueue::TSummary TConversionQueue::Summary() const
@@ -161,6 +172,10 @@ QVariant TConversionQueue::data(const QModelIndex &Index, int Role) const
         return Item.Reason;
     case PercentRole:
         return Item.Percent;
+    case EndedAtRole:
+        return Item.EndedAt;
+    case AnnouncedRole:
+        return Item.Announced;
     case OutputRole:
         return Item.Output;
     default:

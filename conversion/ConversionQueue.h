@@ -18,6 +18,10 @@ struct TQueueItem {
     QString Reason;   // why it failed or was skipped
     int Percent = -1; // measured progress while converting
     bool Larger = false; // converted into a file larger than its source
+    // Converted from a source that ended before the length it announced: where
+    // it ended and that length, in seconds; -1 otherwise.
+    double EndedAt = -1;
+    double Announced = -1;
     QString Output;      // the new file's path: the one to come while waiting, else the one made or met
     QString Made;        // the last file this list made from it, kept when it waits again
 };
@@ -28,7 +32,7 @@ struct TQueueItem {
 class TConversionQueue final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole, OutputRole };
+    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole, OutputRole, EndedAtRole, AnnouncedRole };
 
     // Appends the files not yet in the list; the ones already there are left out.
     // Returns how many were added.
@@ -54,6 +58,7 @@ public:
     void SetState(int Row, TQueueState State, const QString &Reason = QString());
     void SetPercent(int Row, int Percent);
     void SetLarger(int Row);
+    void SetEndedShort(int Row, double EndedAt, double Announced);
 
     struct TSummary {
         int Converted = 0;

@@ -140,6 +140,8 @@ void TConversionSession::RunEnded()
         FQueue.SetState(Row, TQueueState::Converted);
         if (FLastOutcome.LargerThanSource())
             FQueue.SetLarger(Row);
+        if (FLastOutcome.EndedShort())
+            FQueue.SetEndedShort(Row, FLastOutcome.Duration, FLastOutcome.SourceDuration);
         MoveBar(100);
         break;
     case TRunOutcome::Cancelled:

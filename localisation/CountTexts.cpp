@@ -3,6 +3,8 @@
 #include "TextCatalogue.h"
 #include "extFunc.h"
 
+#include <algorithm>
+
 namespace rendolia {
 
 QString ListSummaryText(const QHash<int, QString> &Messages, int Converted, int Skipped, int Failed, int Larger)
@@ -23,6 +25,15 @@ QString TimeLeftText(const QHash<int, QString> &Messages, int Hours, int Minutes
     if (Minutes > 0)
         return FillTemplate(Messages.value(MsgMinutesLeft), QString::number(Minutes));
     return FillTemplate(Messages.value(MsgSecondsLeft), QString::number(Seconds));
+}
+
+QString ClockText(double Seconds)
+{
+    const qint64 Whole = qRound64(std::max(0.0, Seconds));
+    const auto Two = [](qint64 Number) { return QStringLiteral("%1").arg(Number, 2, 10, QLatin1Char('0')); };
+    if (Whole < 3600)
+        return QStringLiteral("%1:%2").arg(Whole / 60).arg(Two(Whole % 60));
+    return QStringLiteral("%1:%2:%3").arg(Whole / 3600).arg(Two(Whole / 60 % 60), Two(Whole % 60));
 }
 
 } // namespace rendolia

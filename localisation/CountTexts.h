@@ -15,4 +15,7 @@ QString ListSummaryText(const QHash<int, QString> &Messages, int Converted, int 
 // The time left as the progress meter rounded it: hours and minutes, minutes, or seconds.
 QString TimeLeftText(const QHash<int, QString> &Messages, int Hours, int Minutes, int Seconds);
 
+// A point in a clip as players show it, whole seconds: "0:10", "1:02:03".
+QString ClockText(double Seconds);
+
 } // namespace rendolia

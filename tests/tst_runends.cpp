@@ -3,11 +3,13 @@
 // still the file the run made.
 #include "CacheFolder.h"
 #include "DropFileEdit.h"
+#include "FileList.h"
 #include "OutputReservation.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QUrl>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private slots:
     void cleanup();
     void ShortResultIsTold_data();
     void ShortResultIsTold();
+    void ShortResultInTheList();
     void OnlyTheRunsLogOpens_data();
     void OnlyTheRunsLogOpens();
     void UnfinishedFileOfAKilledRunIsTakenBack();
@@ -102,6 +105,25 @@ void TestRunEnds::ShortResultIsTold()
     QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), Told);
     // Told, not failed: the file stays and the success cue plays.
     QCOMPARE(FDesktop->Cues.last(), QStringLiteral("converted.wav"));
+}
+
+void TestRunEnds::ShortResultInTheList()
+{
+    // A list's row tells it too; a whole source's row says no more than before.
+    FSettings->Set(Stored::Language, QStringLiteral("English"));
+    FForm = MakeForm(*FFolder, FDesktop);
+    const QStringList Paths = {Touch(FFolder->File(QStringLiteral("cut.avi")), "source"),
+                               Touch(FFolder->File(QStringLiteral("whole.avi")), "source")};
+    emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")->OnDropFiles(Paths);
+    FFolder->SetConverter(LastArgument + "lasts=20.000; case \"$last\" in *cut*) lasts=10.000;; esac\n"
+                                         "printf '  Duration: 00:00:20.00, start: 0.000000\\n"
+                                         "rendolia: new file lasts %s s\\n' $lasts >&2; printf video > \"$last\"");
+    ConvertAndWait(*FForm);
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), QStringLiteral("2 converted, 0 skipped, 0 failed"));
+    const auto *List = FForm->findChild<TFileList *>();
+    QAbstractItemModel *Rows = Find<QListView>(*FForm, "FileListView")->model();
+    QCOMPARE(List->RowText(Rows->index(0, 0)), QString::fromUtf8("cut.avi — converted · the source ended at 0:10 of 0:20"));
+    QCOMPARE(List->RowText(Rows->index(1, 0)), QString::fromUtf8("whole.avi — converted"));
 }
 
 void TestRunEnds::OnlyTheRunsLogOpens_data()

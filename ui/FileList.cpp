@@ -1,6 +1,7 @@
 #include "FileList.h"
 
 #include "ConversionQueue.h"
+#include "CountTexts.h"
 #include "extFunc.h"
 
 #include <QHBoxLayout>
@@ -120,7 +121,13 @@ QString TFileList::RowText(const QModelIndex &Index) const
                    .remove(QStringLiteral("()"))
                    .trimmed();
         break;
-    case TQueueState::Converted: Said = FTexts.Converted; break;
+    case TQueueState::Converted:
+        Said = FTexts.Converted;
+        if (const double EndedAt = Index.data(TConversionQueue::EndedAtRole).toDouble(); EndedAt >= 0)
+            Said += QStringLiteral(" · ")
+                    + FillTemplate(FTexts.EndedShort, ClockText(EndedAt),
+                                   ClockText(Index.data(TConversionQueue::AnnouncedRole).toDouble()));
+        break;
     // The engine's reason is its own English line: it goes in the tool tip, after the program's words.
     case TQueueState::Failed: Said = FillTemplate(FTexts.Failed, QString()).trimmed(); break;
     case TQueueState::Skipped: Said = FTexts.Skipped; break;

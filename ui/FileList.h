@@ -23,6 +23,7 @@ public:
         QString Waiting;
         QString Converting; // %1: the percentage text, or empty while unknown
         QString Converted;
+        QString EndedShort; // after Converted: %1 where the source ended, %2 the length it announced
         QString Failed;
         QString FailedBecause; // %1: the engine's reason
         QString Line = QStringLiteral("%1 — %2"); // %1: the file's name, %2: its state

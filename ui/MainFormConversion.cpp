@@ -29,20 +29,6 @@
 
 namespace rendolia {
 
-namespace {
-
-// A point in a clip as players show it: "0:10", "1:02:03".
-QString ClockText(double Seconds)
-{
-    const qint64 Whole = qRound64(std::max(0.0, Seconds));
-    const auto Two = [](qint64 Number) { return QStringLiteral("%1").arg(Number, 2, 10, QLatin1Char('0')); };
-    if (Whole < 3600)
-        return QStringLiteral("%1:%2").arg(Whole / 60).arg(Two(Whole % 60));
-    return QStringLiteral("%1:%2:%3").arg(Whole / 3600).arg(Two(Whole / 60 % 60), Two(Whole % 60));
-}
-
-} // namespace
-
 void TMainForm::ConvertBitBtnClick()
 {
     const QString FrameSize = ParseFrameSize(QString());

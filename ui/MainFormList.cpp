@@ -119,6 +119,7 @@ void TMainForm::ApplyListTexts()
     Texts.Waiting = Message(MsgFileWaiting);
     Texts.Converting = Message(MsgFileConverting);
     Texts.Converted = Message(MsgFileConverted);
+    Texts.EndedShort = Message(MsgSourceEndedShort);
     Texts.Failed = Message(MsgFileFailed);
     Texts.FailedBecause = Message(MsgFailedBecause);
     if (!Message(MsgFileLine).isEmpty())
