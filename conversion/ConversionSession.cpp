@@ -3,6 +3,8 @@
 #include "ConversionQueue.h"
 #include "OutputNaming.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace rendolia {
@@ -109,6 +111,7 @@ void TConversionSession::StartNext()
         // Queued: the run is let go once its own sending is over.
         connect(FRun.get(), &TConversionRun::Finished, this, &TConversionSession::RunEnded, Qt::QueuedConnection);
         emit FileStarted(Row, FRun->Request().OutputPath);
+        FAwake.Hold(QStringLiteral("Converting ") + QFileInfo(FRun->Request().SourcePath).fileName());
         FRun->Start();
         return;
     }
@@ -176,6 +179,7 @@ void TConversionSession::End()
     if (!FRunning)
         return;
     FRunning = false;
+    FAwake.Release();
     TSessionSummary Summary;
     Summary.Single = FQuestion != nullptr;
     Summary.Stopped = FStopped;

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ConversionRun.h"
+#include "SleepInhibitor.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -97,6 +98,8 @@ private:
     bool FStopped = false;
     TConversionOutcome FLastOutcome;
     QString FLastOutput;
+    // The machine stays awake from a file's start to the end, or to the session's destruction.
+    TSleepInhibitor FAwake;
 };
 
 } // namespace rendolia
