@@ -88,6 +88,7 @@ struct TOutputOptions {
     bool Metadata = false;
     bool Map = false;
     bool NegativeTimes = false;
+    bool Reordering = false;
     bool NoVideo = false;
     bool NoAudio = false;
 };
@@ -125,6 +126,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.Map = true;
         else if (Word == "-avoid_negative_ts")
             Options.NegativeTimes = true;
+        else if (Word == "-bf")
+            Options.Reordering = true;
         else if (Word == "-vn")
             Options.NoVideo = true;
         else if (Word == "-an")
@@ -350,6 +353,10 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
             Append("yadif=deint=interlaced");
         if (ToneMapped)
             Append(ToneMap(*Source));
+        // Phones and browsers expect limited range; some engines keep a
+        // full-range picture so, marked or not, when they encode it.
+        else if (Source && Source->Range == "pc" && Video != "gif")
+            Append("scale=out_range=tv");
         const auto Chosen = ReadFrameSize(Options.FrameSizeValue);
         if (Mpeg1 && Chosen)
             Append(FitInside(Chosen->first, Chosen->second));
@@ -367,6 +374,9 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     // players refuse; the engines of old always wrote 8-bit 4:2:0.
     if (!Options.PixelFormat && IsH264(Video))
         Additions.insert(Additions.end(), {"-pix_fmt", "yuv420p"});
+    // FLV counts the encoder's reordering delay into the length: two seconds more at 1 fps.
+    if (Picture && IsH264(Video) && Format == "flv" && Source && BelowFilmRate(*Source) && !Options.Reordering)
+        Additions.insert(Additions.end(), {"-bf", "0"});
     // Older engines do not take the tags from the filtered picture.
     if (ToneMapped && !Options.ColourTags)
         Additions.insert(Additions.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});

@@ -108,14 +108,18 @@ bool ReadPictureDetail(std::string_view Detail, TStreamFields &Fields)
                                                                        {"bottom first", "bb"},
                                                                        {"top coded first (swapped)", "tb"},
                                                                        {"bottom coded first (swapped)", "bt"}};
-    static const std::string_view Others[] = {"tv",  "pc",         "left",   "center",     "topleft",
-                                              "top", "bottomleft", "bottom", "unspecified"};
+    static const std::string_view Others[] = {"left",       "center", "topleft",    "top",
+                                              "bottomleft", "bottom", "unspecified"};
     const auto List = Items(Detail);
     if (!List)
         return false;
     bool Colour = false;
     for (const std::string_view Item : *List) {
         bool Known = EndsWith(Item, " bpc");
+        if (Item == "tv" || Item == "pc") {
+            Fields["color_range"] = std::string(Item);
+            Known = true;
+        }
         for (const auto &[Printed, Name] : Orders)
             if (Item == Printed) {
                 Fields["field_order"] = Name;

@@ -101,6 +101,7 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
         Source.Transfer = FieldOf(*Picture, "color_transfer");
         Source.Primaries = FieldOf(*Picture, "color_primaries");
         Source.Matrix = FieldOf(*Picture, "color_space");
+        Source.Range = FieldOf(*Picture, "color_range");
     }
     if (Audio < Streams.size()) {
         Source.HasAudio = true;

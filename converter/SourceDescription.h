@@ -21,6 +21,7 @@ struct TSourceDescription {
     std::string Transfer;
     std::string Primaries;
     std::string Matrix;
+    std::string Range; // "pc" for full range
     bool HasAudio = false;
     int SampleRate = 0;
     // The source has more than one picture or more than one sound, and engine

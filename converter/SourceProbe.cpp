@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
@@ -136,17 +137,31 @@ std::vector<std::string> ProbeArguments(const std::string &Source)
 {
     return {"-v", "error", "-show_entries",
             "stream=index,codec_type,codec_name,width,height,r_frame_rate,avg_frame_rate,field_order,color_transfer,"
-            "color_primaries,color_space,sample_rate:stream_disposition=default,attached_pic",
+            "color_primaries,color_space,color_range,sample_rate:stream_disposition=default,attached_pic",
             "-of", "compact=p=0", "-i", Source};
 }
 
 std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing)
 {
+    // A stream of a program is listed under it first, without its
+    // disposition, and again among all the streams: one stream, all fields.
     std::vector<TStreamFields> Streams;
+    std::map<std::string, std::size_t> Places;
     std::istringstream Stream(Listing);
     std::string Line;
-    while (std::getline(Stream, Line))
-        Streams.push_back(ReadFields(Line));
+    while (std::getline(Stream, Line)) {
+        TStreamFields Fields = ReadFields(Line);
+        const auto Index = Fields.find("index");
+        const auto Known = Index == Fields.end() ? Places.end() : Places.find(Index->second);
+        if (Known != Places.end()) {
+            for (auto &[Key, Value] : Fields)
+                Streams[Known->second][Key] = std::move(Value);
+        } else if (!Fields.empty()) {
+            if (Index != Fields.end())
+                Places.emplace(Index->second, Streams.size());
+            Streams.push_back(std::move(Fields));
+        }
+    }
     return DescribeStreams(Streams);
 }
 

@@ -70,7 +70,8 @@ QString Summary(const TDescription &Source)
             Video << QString::fromStdString(Source->VideoCodec);
         Video << QStringLiteral("%1x%2").arg(Source->Width).arg(Source->Height)
               << QStringLiteral("%1/%2").arg(Source->RateNum).arg(Source->RateDen);
-        for (const std::string &Name : {Source->FieldOrder, Source->Transfer, Source->Primaries, Source->Matrix})
+        for (const std::string &Name : {Source->FieldOrder, Source->Transfer, Source->Primaries, Source->Matrix,
+                                        Source->Range})
             if (!Name.empty())
                 Video << QString::fromStdString(Name);
         if (Source->AttachedPicture)
@@ -397,6 +398,19 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("pq with colour tags of the line's own")
         << Pq << Mpg + QStringList{"-color_trc", "bt709"} << "mpg" << QStringList{"-vf", "zscale=tin=16" + ToSdr};
     QTest::newRow("pq copied into mkv") << Pq << QStringList{"-c", "copy"} << "mkv" << QStringList();
+    const auto Range = [](const char *Name) { return TDescription(Clip([=](S &C) { C.Range = Name; })); };
+    QTest::newRow("full range into mp4") << Range("pc") << Mp4 << "mp4"
+                                         << QStringList{"-vf", "scale=out_range=tv," + Even, "-pix_fmt", "yuv420p"};
+    QTest::newRow("full range into mpg") << Range("pc") << Mpg << "mpg" << QStringList{"-vf", "scale=out_range=tv"};
+    QTest::newRow("full range into gif: the palette's own colours")
+        << Range("pc") << QStringList{"-an", "-loop", "0"} << "gif" << QStringList{"-vf", "fps=25/2," + GifTail};
+    QTest::newRow("limited range into mp4: as for any source") << Range("tv") << Mp4 << "mp4" << H264;
+    QTest::newRow("full range pq: the tone-map makes it limited")
+        << TDescription(Clip([](S &C) {
+               C.Transfer = "smpte2084";
+               C.Range = "pc";
+           }))
+        << Mpg << "mpg" << QStringList{"-vf", "zscale=tin=16" + ToSdr} + Bt709;
 
     // MPEG-1 frame rates, sizes and sample rates
     const auto Rate = [](long long Num, long long Den) {
@@ -421,6 +435,10 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("15 fps, rate of the line's own") << Rate(15, 1) << Mpg + QStringList{"-r", "10"} << "mpg"
                                                     << QStringList();
     QTest::newRow("15 fps into mp4: any rate goes") << Rate(15, 1) << Mp4 << "mp4" << H264;
+    QTest::newRow("1 fps into flv: no reordering") << Rate(1, 1) << Mp4 << "flv" << H264 + QStringList{"-bf", "0"};
+    QTest::newRow("25 fps into flv") << Rate(25, 1) << Mp4 << "flv" << H264;
+    QTest::newRow("1 fps into flv, reordering of the line's own")
+        << Rate(1, 1) << Mp4 + QStringList{"-bf", "2"} << "flv" << H264;
     const TDescription Large = Clip([](S &C) {
         C.Width = 4096;
         C.Height = 2160;
@@ -605,6 +623,13 @@ void TestConverterFront::ProbeListing_data()
            "disposition:default=0|disposition:attached_pic=0\n"
            "index=3|codec_name=ac3|codec_type=audio|sample_rate=48000|disposition:default=0|disposition:attached_pic=0\n"
         << "video h264 320x180 25/1 progressive; audio 44100; taken 0:0 0:1";
+    QTest::newRow("a program's streams listed under it, then among all")
+        << "index=0|codec_name=mpeg2video|codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=25/1|\n"
+           "index=1|codec_name=mp2|codec_type=audio|sample_rate=48000\n\n"
+           "index=0|codec_name=mpeg2video|codec_type=video|width=320|height=240|field_order=tt|r_frame_rate=25/1|"
+           "disposition:default=0|disposition:attached_pic=0|\n"
+           "index=1|codec_name=mp2|codec_type=audio|sample_rate=48000|disposition:default=0|disposition:attached_pic=0\n"
+        << "video mpeg2video 320x240 25/1 tt; audio 48000";
     QTest::newRow("the default sound before the first")
         << "index=0|codec_type=audio|sample_rate=48000|disposition:default=0\n"
            "index=1|codec_type=video|codec_name=dvvideo|width=720|height=576|field_order=unknown|r_frame_rate=25/1|"
@@ -651,7 +676,7 @@ void TestConverterFront::EngineAccount_data()
         "    Side data:\n      cpb: bitrate max/min/avg: 0/0/0 buffer size: 49152 vbv_delay: N/A\n"
         "  Stream #0:1[0x1c0]: Audio: mp2, 44100 Hz, mono, s16p, 384 kb/s\n";
     QTest::newRow("interlaced, its end not yet begun") << Interlaced << false << "none";
-    QTest::newRow("interlaced") << Interlaced + "Stream mapping:\n" << true << "video mpeg2video 320x240 25/1 tt; audio 44100";
+    QTest::newRow("interlaced") << Interlaced + "Stream mapping:\n" << true << "video mpeg2video 320x240 25/1 tt tv; audio 44100";
     QTest::newRow("from another source")
         << QString(Interlaced).replace("it's", "other") + "Stream mapping:\n" << true << "none";
     QTest::newRow("HDR, 1000/1001 rates")
@@ -660,21 +685,21 @@ void TestConverterFront::EngineAccount_data()
            "3840x2160 [SAR 1:1 DAR 16:9], 59.94 fps, 59.94 tbr, 1k tbn (default)\n"
            "  Stream #0:1(eng): Audio: opus, 48000 Hz, stereo, fltp (default)\n"
            "[out#0 @ 0x1] Codec AVOption b has not been used\n"
-        << true << "video hevc 3840x2160 60000/1001 progressive smpte2084 bt2020 bt2020nc; audio 48000";
+        << true << "video hevc 3840x2160 60000/1001 progressive smpte2084 bt2020 bt2020nc tv; audio 48000";
     QTest::newRow("music with a cover")
         << "Input #0, mp3, from '/v/it's.mpg':\n"
            "  Stream #0:0: Audio: mp3, 22050 Hz, mono, fltp, 64 kb/s\n"
            "  Stream #0:1: Video: png, rgb24(pc), 600x600 [SAR 1:1 DAR 1:1], 90k tbr, 90k tbn (attached pic)\n"
            "    Metadata:\n      comment         : Cover (front)\n"
            "Stream mapping:\n"
-        << true << "video png 600x600 90000/1 unknown cover; audio 22050";
+        << true << "video png 600x600 90000/1 unknown pc cover; audio 22050";
     QTest::newRow("camera: one name for the colour, a clock for a rate")
         << "Input #0, avi, from '/v/it's.mpg':\n"
            "  Stream #0:0: Video: mjpeg (Baseline) (MJPG / 0x47504A4D), yuvj420p(pc, bt470bg, left), 640x480, "
            "14.99 fps, 1000k tbr, 15 tbn\n"
            "  Stream #0:1: Audio: pcm_u8 ([1][0][0][0] / 0x0001), 8000 Hz, mono, u8, 64 kb/s\n"
            "Stream mapping:\n"
-        << true << "video mjpeg 640x480 15000/1001 unknown bt470bg bt470bg bt470bg; audio 8000";
+        << true << "video mjpeg 640x480 15000/1001 unknown bt470bg bt470bg bt470bg pc; audio 8000";
     // Streams four spaces in, a codec rate, no field order.
     QTest::newRow("older engine, stream in a program twice")
         << "Input #0, mpegts, from '/v/it's.mpg':\n"
@@ -686,7 +711,7 @@ void TestConverterFront::EngineAccount_data()
            "    Stream #0:0[0x100]: Video: h264 (High) ([27][0][0][0] / 0x001B), yuv420p(tv, bt709), 1920x1080 "
            "[SAR 1:1 DAR 16:9], 12.50 fps, 12.50 tbr, 90k tbn, 25 tbc\n"
            "Stream mapping:\n"
-        << true << "video h264 1920x1080 1250/100 unknown bt709 bt709 bt709";
+        << true << "video h264 1920x1080 1250/100 unknown bt709 bt709 bt709 tv";
     QTest::newRow("the same stream told two ways")
         << "Input #0, mpegts, from '/v/it's.mpg':\n"
            "    Stream #0:0: Video: h264, yuv420p(tv, bt709), 1920x1080, 25 fps, 25 tbr, 90k tbn\n"
@@ -699,7 +724,7 @@ void TestConverterFront::EngineAccount_data()
            "    Metadata:\n"
            "      Stream #0:1: Audio: aac, 8000 Hz: x\n"
            "Stream mapping:\n"
-        << true << "video h264 1920x1080 30000/1001 progressive bt709 bt709 bt709";
+        << true << "video h264 1920x1080 30000/1001 progressive bt709 bt709 bt709 tv";
     QTest::newRow("brackets that do not pair")
         << "Input #0, avi, from '/v/it's.mpg':\n"
            "  Stream #0:0: Video: h264, yuv420p(tv, bt709, 640x480, 25 fps, 25 tbr, 25 tbn\n"
@@ -812,7 +837,7 @@ void TestConverterFront::DescribeRealSource()
     const QByteArray SearchPath = qgetenv("PATH");
     const TDescription Source =
         front::DescribeSource(Engine, SearchPath.constData(), Words(MakeCommandLine(Request).Arguments));
-    QCOMPARE(Summary(Source), QStringLiteral("video mpeg4 320x240 25/1 unknown unknown unknown unknown; audio 44100"));
+    QCOMPARE(Summary(Source), QStringLiteral("video mpeg4 320x240 25/1 unknown unknown unknown unknown unknown; audio 44100"));
 }
 
 void TestConverterFront::ProbeThatFailsOrHangs_data()

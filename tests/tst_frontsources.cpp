@@ -253,8 +253,24 @@ QList<TSource> Sources()
          .Shown = QSize(320, 240),
          .Channels = 2,
          .Into = {"mp4", "mkv"}},
+        // Full range, as some phones record it; VP9 comes out of the decoder unmarked by its pixel format.
+        {.Name = "full range h264",
+         .File = "full.mp4",
+         .Make = Picture(QStringLiteral("160x120"), 1) + Sound(1) + QStringList{"-pix_fmt", "yuvj420p"} + QuickH264
+                 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(160, 120),
+         .Channels = 1,
+         .Into = {"mp4"}},
+        {.Name = "full range vp9",
+         .File = "full.webm",
+         .Make = Picture(QStringLiteral("160x120"), 1) + Sound(1) + QStringList{"-pix_fmt", "yuv420p", "-color_range", "pc"}
+                 + QuickVp9 + QStringList{"-c:a", "libopus"},
+         .Shown = QSize(160, 120),
+         .Channels = 1,
+         .Into = {"mp4", "flv", "mkv", "mov"}},
         // Slides or a camera at 1 fps, and an old phone's 15 fps with 8 kHz sound: into AVI the
-        // MP3 encoder's start delay must move neither the picture nor the sound.
+        // MP3 encoder's start delay must move neither the picture nor the sound, nor may FLV
+        // count the H.264 encoder's reordering into the length.
         {.Name = "slides with sound: 1 fps",
          .File = "slides1fps.mp4",
          .Make = Lavfi(QStringLiteral("color=c=black:size=160x120:rate=1:duration=5,"
@@ -263,7 +279,7 @@ QList<TSource> Sources()
                  + QStringList{"-c:a", "aac"},
          .Shown = QSize(160, 120),
          .Channels = 1,
-         .Into = {"avi"},
+         .Into = {"avi", "flv"},
          .FlashAndBeep = true},
         {.Name = "phone with sound: 15 fps, 8 kHz",
          .File = "phone15.3gp",
@@ -318,6 +334,7 @@ struct TStream {
     QString FieldOrder;
     QString Profile;
     QStringList Colour; // primaries, transfer, matrix
+    QString Range;
     bool Cover = false;
 };
 
@@ -335,7 +352,7 @@ QList<TStream> ProbeStreams(const QString &Path)
     Probe.start(QStringLiteral("ffprobe"),
                 {"-v", "error", "-show_entries",
                  "stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,sample_rate,r_frame_rate,field_order,"
-                 "color_primaries,color_transfer,color_space:stream_side_data=rotation:stream_disposition=attached_pic",
+                 "color_primaries,color_transfer,color_space,color_range:stream_side_data=rotation:stream_disposition=attached_pic",
                  "-of", "json", Path});
     if (!Probe.waitForFinished(60000))
         return {};
@@ -354,6 +371,7 @@ QList<TStream> ProbeStreams(const QString &Path)
                        Object["profile"].toString(),
                        {Object["color_primaries"].toString(), Object["color_transfer"].toString(),
                         Object["color_space"].toString()},
+                       Object["color_range"].toString(),
                        Object["disposition"].toObject()["attached_pic"].toInt() == 1};
         for (const QJsonValue &Side : Object["side_data_list"].toArray())
             if (std::abs(Side.toObject()["rotation"].toInt()) % 180 == 90)
@@ -769,8 +787,11 @@ void TestFrontSources::Conversion()
             QCOMPARE(Stream.Codec, QString::fromLatin1(Format.VideoCodec));
             QVERIFY2(!Stream.Cover, "the picture is still marked as a cover");
             // 10-bit and 4:4:4 H.264 do not play on most players, nor do HDR colours on ordinary screens.
-            if (Stream.Codec == u"h264")
+            // Nor does full range, which phones and browsers show too dark and too bright.
+            if (Stream.Codec == u"h264") {
                 QCOMPARE(Stream.PixelFormat, QStringLiteral("yuv420p"));
+                QVERIFY2(Stream.Range != u"pc", "full range");
+            }
             const QStringList Hdr = {"smpte2084", "arib-std-b67"};
             if (Stream.Codec == u"h264" && Hdr.contains(Made.Video->Colour[1]) && FToneMaps)
                 QCOMPARE(Stream.Colour, (QStringList{"bt709", "bt709", "bt709"}));
