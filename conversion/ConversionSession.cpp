@@ -137,6 +137,7 @@ void TConversionSession::RunEnded()
         return;
     FLastOutcome = Run->Outcome();
     FLastOutput = Run->Request().OutputPath;
+    FLeftoversRemoved += FLastOutcome.LeftoverRemoved;
     const int Row = std::exchange(FRow, -1);
     switch (FLastOutcome.Outcome) {
     case TRunOutcome::Converted:
@@ -188,6 +189,7 @@ void TConversionSession::End()
     Summary.Skipped = Sum.Skipped;
     Summary.Failed = Sum.Failed;
     Summary.Larger = Sum.Larger;
+    Summary.LeftoversRemoved = FLeftoversRemoved;
     Summary.Outcome = FLastOutcome;
     Summary.Output = FLastOutput;
     // A list ends with a full bar when all went well, else an empty one.

@@ -35,6 +35,8 @@ struct TSessionSummary {
     int Skipped = 0;
     int Failed = 0;
     int Larger = 0; // converted into a file larger than its source
+    // Of this press: unfinished files of killed runs that stood at an output and were removed.
+    int LeftoversRemoved = 0;
     TConversionOutcome Outcome; // the last file's
     QString Output;             // the last file's output
 };
@@ -98,6 +100,7 @@ private:
     bool FStopped = false;
     TConversionOutcome FLastOutcome;
     QString FLastOutput;
+    int FLeftoversRemoved = 0;
     // The machine stays awake from a file's start to the end, or to the session's destruction.
     TSleepInhibitor FAwake;
 };

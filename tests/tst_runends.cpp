@@ -37,6 +37,7 @@ private slots:
     void ShortResultInTheList();
     void OnlyTheRunsLogOpens_data();
     void OnlyTheRunsLogOpens();
+    void UnfinishedFileOfAKilledRunIsTakenBack_data();
     void UnfinishedFileOfAKilledRunIsTakenBack();
 
 private:
@@ -170,12 +171,35 @@ void TestRunEnds::OnlyTheRunsLogOpens()
     QFile::remove(Log);
 }
 
+void TestRunEnds::UnfinishedFileOfAKilledRunIsTakenBack_data()
+{
+    QTest::addColumn<bool>("List");
+    QTest::addColumn<QString>("Told");
+
+    QTest::newRow("one file") << false
+                              << QString::fromUtf8("Conversion finished · an unfinished file of an earlier run was removed");
+    QTest::newRow("a list") << true
+                            << QString::fromUtf8("2 converted, 0 skipped, 0 failed · an unfinished file of an earlier run was removed");
+}
+
 void TestRunEnds::UnfinishedFileOfAKilledRunIsTakenBack()
 {
     // Another copy of the program reserved the output, its engine wrote the
     // first bytes, and it was killed: the next Convert takes the file back.
-    Open(QStringLiteral("English"));
-    const QString Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    QFETCH(bool, List);
+    QFETCH(QString, Told);
+    QString Output;
+    if (List) {
+        FSettings->Set(Stored::Language, QStringLiteral("English"));
+        FForm = MakeForm(*FFolder, FDesktop);
+        emit Find<TssDropFileEdit>(*FForm, "SourceFilenameEdit")
+            ->OnDropFiles({Touch(FFolder->File(QStringLiteral("clip.avi")), "source"),
+                           Touch(FFolder->File(QStringLiteral("other.avi")), "source")});
+        Output = FFolder->File(QStringLiteral("clip.mp4"));
+    } else {
+        Open(QStringLiteral("English"));
+        Output = Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text();
+    }
     QProcess Program;
     Program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--reserve"), Output, qEnvironmentVariable("XDG_CACHE_HOME")});
@@ -186,10 +210,8 @@ void TestRunEnds::UnfinishedFileOfAKilledRunIsTakenBack()
     QVERIFY(Program.waitForFinished(30000));
     FFolder->SetConverter(LastArgument + "printf video > \"$last\"");
     ConvertAndWait(*FForm);
-    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(),
-             QString::fromUtf8("Conversion finished · an unfinished file of an earlier run was removed"));
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), Told);
     QCOMPARE(FileBytes(Output), QByteArray("video"));
-    QCOMPARE(Find<TssDropFileEdit>(*FForm, "OutVideoFileBEdit")->text(), Output);
 }
 
 // Started with "--reserve <path> <cache base>": reserves the path as a run

@@ -153,7 +153,10 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
     } else {
         const QString Counts =
             ListSummaryText(FMessages, Summary.Converted, Summary.Skipped, Summary.Failed, Summary.Larger);
-        ShowInfo(Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts);
+        QString Text = Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts;
+        if (Summary.LeftoversRemoved > 0)
+            Text += QStringLiteral(" · ") + Message(MsgLeftoverRemoved);
+        ShowInfo(Text);
         const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
         PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(QString(), QString());
