@@ -207,6 +207,13 @@ void TestFileList::FinishedListGoesAgainWithOtherChoices()
     QVERIFY(!QFile::exists(Noted));
     QCOMPARE(Find<QLineEdit>(*FForm, "SourceFilenameEdit")->text(), QString());
     QCOMPARE(Find<QLineEdit>(*FForm, "OutVideoFileBEdit")->text(), QString());
+    // Enter in the size box tells the same size again: still nothing to do.
+    QComboBox *SameSize = Find<QComboBox>(*FForm, "OutSizeComboBox");
+    emit SameSize->activated(SameSize->currentIndex());
+    Info->clear();
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QCOMPARE(Info->text(), QStringLiteral("Nothing to convert: add files or choose another format"));
+    QVERIFY(!QFile::exists(Noted));
 
     if (Change == u"format") {
         QComboBox *Format = Find<QComboBox>(*FForm, "OutFormatComboBox");

@@ -98,6 +98,8 @@ private:
     void AddSources(const QStringList &Files);
     // Names the refused files in one message; those of the start once the window is on the screen.
     void TellRefused(const QStringList &Refused);
+    // The choices a list's files are named and converted with.
+    QString ListChoices() const;
     // Other choices for a list: its finished files wait again, named after the new choices.
     void ListChoicesChanged();
     void SourceFilenameEditDropFiles(const QStringList &Files);
@@ -297,6 +299,7 @@ private:
     TConversionQueue FQueue;               // the files of the list
     TFileList *FileList = nullptr;
     QStringList FPendingSources;          // handed over while one file converted
+    QString FListChoices;                 // those the list was last converted or named with
     bool FCreating = false;               // the window is being made, not yet shown
     QStringList FRefusedAtStart;          // files of the command line it refused
     bool FSourceConverted = false;        // the source box's file was converted last

@@ -44,6 +44,9 @@ void TMainForm::AddSources(const QStringList &Files)
     TellRefused(Refused);
     if (Taken.isEmpty())
         return;
+    // Files have come: the word that there was nothing to do no longer holds.
+    if (InfoLabel->text() == Message(MsgNothingToConvert))
+        ShowInfo(QString());
     if (IsConverting() && !ListMode()) {
         // One file converts: the new ones wait for its end.
         FPendingSources << Taken;
@@ -61,6 +64,7 @@ void TMainForm::AddSources(const QStringList &Files)
         FQueue.Add({SourceFilenameEdit->text()});
     FQueue.Add(Taken);
     UpdateList();
+    FListChoices = ListChoices();
     FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
 }
 
@@ -79,10 +83,19 @@ void TMainForm::TellRefused(const QStringList &Refused)
     FDesktop->ShowMessage(this, FillTemplate(Message(MsgFilesRefused), Names.join(QStringLiteral(", "))));
 }
 
+QString TMainForm::ListChoices() const
+{
+    return QStringList{SelectedExtension(), ParseFrameSize(QString()), SizeLimitComboBox->currentText(),
+                       QString::number(QualityTrackBar->value())}
+        .join(u'\n');
+}
+
 void TMainForm::ListChoicesChanged()
 {
-    if (!ListMode() || IsConverting())
+    // Enter in a size box says "activated" too: only another choice counts.
+    if (!ListMode() || IsConverting() || ListChoices() == FListChoices)
         return;
+    FListChoices = ListChoices();
     FQueue.ReopenAll([this](const QString &Source) { return MakeOutputFileName(Source); });
 }
 
