@@ -40,6 +40,13 @@ QDBusMessage InhibitCall(TSleepInhibitor::TRoute Route, const QString &Why)
     return Call;
 }
 
+// One route's part of the log line: "login1: <error>; ".
+QString RouteFailure(TSleepInhibitor::TRoute Route, const QString &Error)
+{
+    return (Route == TSleepInhibitor::TRoute::Login1 ? QStringLiteral("login1: ") : QStringLiteral("portal: ")) + Error
+           + QStringLiteral("; ");
+}
+
 } // namespace
 
 QList<TSleepInhibitor::TRoute> TSleepInhibitor::RoutesHere()
@@ -75,7 +82,7 @@ void TSleepInhibitor::Ask(const QString &Why, int Asked, qsizetype Route, QStrin
     for (; Route < FRoutes.size(); ++Route) {
         QDBusConnection Bus = BusOf(FRoutes[Route]);
         if (!Bus.isConnected()) {
-            Error = Bus.lastError().message();
+            Error += RouteFailure(FRoutes[Route], Bus.lastError().message());
             continue;
         }
         auto *Watcher = new QDBusPendingCallWatcher(Bus.asyncCall(InhibitCall(FRoutes[Route], Why)));
@@ -83,7 +90,7 @@ void TSleepInhibitor::Ask(const QString &Why, int Asked, qsizetype Route, QStrin
         const QPointer<TSleepInhibitor> Self(this);
         const TRoute Kind = FRoutes[Route];
         connect(Watcher, &QDBusPendingCallWatcher::finished, Watcher,
-                [Self, Kind, Why, Asked, Route](QDBusPendingCallWatcher *Done) {
+                [Self, Kind, Why, Asked, Route, Error](QDBusPendingCallWatcher *Done) {
                     // The answer's copy of a descriptor goes with it.
                     Done->deleteLater();
                     TGrant Grant;
@@ -98,7 +105,8 @@ void TSleepInhibitor::Ask(const QString &Why, int Asked, qsizetype Route, QStrin
                         if (Reply.isValid())
                             Grant.Request = Reply.value().path();
                     }
-                    const QString Failure = Done->isError() ? Done->error().message() : QStringLiteral("no inhibitor");
+                    const QString Failure = Error + RouteFailure(Kind, Done->isError() ? Done->error().message()
+                                                                                       : QStringLiteral("no inhibitor"));
                     if (Self)
                         Self->Answered(std::move(Grant), Why, Route, Failure);
                     else
@@ -110,15 +118,16 @@ void TSleepInhibitor::Ask(const QString &Why, int Asked, qsizetype Route, QStrin
     if (Asked != FAsked || FToldNone)
         return;
     FToldNone = true;
-    qWarning("Rendolia: no sleep inhibitor, the machine may sleep during the conversion: %s", qPrintable(Error));
+    Error.chop(2);
+    qWarning("Rendolia: no sleep inhibitor, the machine may sleep during the conversion (%s)", qPrintable(Error));
 }
 
-void TSleepInhibitor::Answered(TGrant Grant, const QString &Why, qsizetype Route, const QString &Error)
+void TSleepInhibitor::Answered(TGrant Grant, const QString &Why, qsizetype Route, const QString &Failure)
 {
     if (!Grant.IsValid()) {
         // The next route, unless a newer Hold asks for itself.
         if (FWanted && Grant.Asked == FAsked)
-            Ask(Why, Grant.Asked, Route + 1, Error);
+            Ask(Why, Grant.Asked, Route + 1, Failure);
         return;
     }
     // Too late, or older than the one held.

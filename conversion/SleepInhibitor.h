@@ -41,9 +41,9 @@ private:
         bool IsValid() const { return Descriptor.isValid() || !Request.isEmpty(); }
     };
 
-    // From Route on; Error is the route before's.
+    // From Route on; Error tells how the routes before failed.
     void Ask(const QString &Why, int Asked, qsizetype Route, QString Error = QString());
-    void Answered(TGrant Grant, const QString &Why, qsizetype Route, const QString &Error);
+    void Answered(TGrant Grant, const QString &Why, qsizetype Route, const QString &Failure);
     static void LetGo(TGrant &Grant);
 
     QList<TRoute> FRoutes;
