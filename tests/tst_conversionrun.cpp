@@ -3,6 +3,7 @@
 #include "CacheFolder.h"
 #include "ConversionRun.h"
 #include "OutputReservation.h"
+#include "ReservingProcess.h"
 #include "TestTools.h"
 
 #include <QElapsedTimer>
@@ -372,22 +373,10 @@ void TestConversionRun::LeftoverRecordOutlivesOtherRuns()
     QCOMPARE(test::FileBytes(Path), QByteArray("video"));
 }
 
-// Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.
-static int ReserveAndWait(int argc, char *argv[])
-{
-    QCoreApplication Application(argc, argv);
-    TOutputReservation Reservation(TCacheFolder::Open(QString::fromLocal8Bit(argv[3])));
-    if (Reservation.Reserve(QString::fromLocal8Bit(argv[2])) != TOutputReservation::TStatus::Reserved)
-        return 1;
-    std::cout << "reserved" << std::endl;
-    ::pause();
-    return 0;
-}
-
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--reserve") == 0)
-        return ReserveAndWait(argc, argv);
+    if (test::IsReservingProcess(argc, argv))
+        return test::ReserveAndWait(argc, argv);
     QCoreApplication Application(argc, argv);
     TestConversionRun Test;
     return QTest::qExec(&Test, argc, argv);

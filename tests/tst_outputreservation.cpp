@@ -2,6 +2,7 @@
 // of the user: one window's clean-up never takes away what another still needs.
 #include "CacheFolder.h"
 #include "OutputReservation.h"
+#include "ReservingProcess.h"
 #include "TestTools.h"
 
 #include <QtTest>
@@ -191,22 +192,10 @@ void TestOutputReservation::HostileRecords()
     QVERIFY(QFileInfo(Reserved).exists());
 }
 
-// Started with "--reserve <path> <cache>": reserves the path, says so, and waits to be killed.
-static int ReserveAndWait(int argc, char *argv[])
-{
-    QCoreApplication Application(argc, argv);
-    TOutputReservation Reservation(TCacheFolder::Open(QString::fromLocal8Bit(argv[3])));
-    if (Reservation.Reserve(QString::fromLocal8Bit(argv[2])) != TOutputReservation::TStatus::Reserved)
-        return 1;
-    std::cout << "reserved" << std::endl;
-    ::pause();
-    return 0;
-}
-
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--reserve") == 0)
-        return ReserveAndWait(argc, argv);
+    if (test::IsReservingProcess(argc, argv))
+        return test::ReserveAndWait(argc, argv);
     QCoreApplication Application(argc, argv);
     TestOutputReservation Test;
     return QTest::qExec(&Test, argc, argv);

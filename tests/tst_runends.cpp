@@ -5,6 +5,7 @@
 #include "DropFileEdit.h"
 #include "FileList.h"
 #include "OutputReservation.h"
+#include "ReservingProcess.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -214,23 +215,10 @@ void TestRunEnds::UnfinishedFileOfAKilledRunIsTakenBack()
     QCOMPARE(FileBytes(Output), QByteArray("video"));
 }
 
-// Started with "--reserve <path> <cache base>": reserves the path as a run
-// does, says so, and waits to be killed.
-static int ReserveAndWait(int argc, char *argv[])
-{
-    QCoreApplication Application(argc, argv);
-    TOutputReservation Reservation(TCacheFolder::Open(QString::fromLocal8Bit(argv[3])));
-    if (Reservation.Reserve(QString::fromLocal8Bit(argv[2])) != TOutputReservation::TStatus::Reserved)
-        return 1;
-    std::cout << "reserved" << std::endl;
-    ::pause();
-    return 0;
-}
-
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--reserve") == 0)
-        return ReserveAndWait(argc, argv);
+    if (test::IsReservingProcess(argc, argv))
+        return test::ReserveAndWait(argc, argv);
     QApplication Application(argc, argv);
     TestRunEnds Test;
     return QTest::qExec(&Test, argc, argv);
