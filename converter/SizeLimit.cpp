@@ -48,6 +48,8 @@ constexpr double ContainerBytes = 4 * 1024;
 // Below these the picture is no picture and the sound no sound.
 constexpr int MinVideoRate = 32;
 constexpr int MinSoundRate = 32;
+// A still picture's least, which only a trial can show it needs no more than.
+constexpr int MinStillRate = 8;
 // The sound's share of a small budget.
 constexpr double SoundShare = 0.15;
 // Bits per pixel under which the frame shrinks; H.264 holds up at fewer, and
@@ -533,13 +535,16 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     Inputs.FewBitsPerPixel = IsH264(Encoder);
 
     const TSizePlan Plan = PlanSize(Inputs);
-    if (!Plan.Fits) {
+    const auto TooLittle = [&]() {
         char Line[128];
         std::snprintf(Line, sizeof Line, "size limit: %.0f %llu %.0f", Inputs.Duration, Limit,
                       std::floor(Plan.TotalRate));
         Say(Line);
         return 1;
-    }
+    };
+    // Too little for a moving picture may still hold a still one: a trial tells.
+    if (!Plan.Fits && (!Inputs.Picture || Plan.TotalRate < (Inputs.Sound ? MinSoundRate : 0) + MinStillRate))
+        return TooLittle();
 
     // Once a run of the front's wrote the output, the next may write it again.
     bool Wrote = false;
@@ -571,6 +576,19 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
         if (!Ended)
             return 126;
         return WIFEXITED(*Ended) ? std::max(1, WEXITSTATUS(*Ended)) : 128 + WTERMSIG(*Ended);
+    };
+
+    // Never a file over the limit: emptied in place, so the program still
+    // knows it as its own and removes it; removed where the front made it.
+    const auto Missed = [&]() {
+        char Line[128];
+        std::snprintf(Line, sizeof Line, "size limit missed: %lld %llu", OutputSize(), Limit);
+        Say(Line);
+        if (Overwrite == "-y")
+            EmptyIfSame(Output, Before);
+        else if (!OutputWasThere)
+            unlink(Output.c_str());
+        return 1;
     };
 
     int Passes = 0;
@@ -628,6 +646,9 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     double Picture = -1;
     if (!Fits && Guess && Inputs.Picture && MayRewrite)
         Picture = TrialPicture().value_or(-1);
+    const double PictureRate = Picture >= 0 ? RateOf(static_cast<unsigned long long>(Picture), Inputs.Duration) : 0;
+    if (!Plan.Fits && !Fits && (Picture < 0 || PictureRate * (1 + TrialMargin) + (Inputs.Sound ? MinSoundRate : 0) > Plan.TotalRate))
+        return TooLittle();
     if (MayRewrite && (Fits || (Picture >= 0 && WholeSize(Picture, Inputs) <= static_cast<double>(Limit))))
         if (const std::optional<int> Ended = Attempt(Arguments))
             return *Ended;
@@ -635,8 +656,7 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     // sound takes what it leaves.
     if (MayRewrite && Picture >= 0 && Inputs.Sound && Passes == 0) {
         TSizePlan SoundOnly;
-        const double Left = Plan.TotalRate - RateOf(static_cast<unsigned long long>(Picture), Inputs.Duration)
-                                                 * (1 + TrialMargin);
+        const double Left = Plan.TotalRate - PictureRate * (1 + TrialMargin);
         const int Asked = Inputs.SoundRate > 0 ? Inputs.SoundRate : 128;
         for (const int Rate : SoundRates)
             if (Rate <= Asked && Rate <= Left && Rate >= MinSoundRate) {
@@ -649,6 +669,8 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     }
     Total = Passes;
 
+    if (!Plan.Fits)
+        return Missed();
     if (Plan.Smaller)
         Say("frame made smaller: " + std::to_string(Plan.Width) + "x" + std::to_string(Plan.Height));
     const bool TwoPasses = Inputs.Picture && (IsH264(Encoder) || Encoder == "mpeg4");
@@ -693,16 +715,7 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
         ++Total;
     }
 
-    // Never a file over the limit: emptied in place, so the program still
-    // knows it as its own and removes it; removed where the front made it.
-    char Line[128];
-    std::snprintf(Line, sizeof Line, "size limit missed: %lld %llu", OutputSize(), Limit);
-    Say(Line);
-    if (Overwrite == "-y")
-        EmptyIfSame(Output, Before);
-    else if (!OutputWasThere)
-        unlink(Output.c_str());
-    return 1;
+    return Missed();
 }
 
 } // namespace rendolia::front

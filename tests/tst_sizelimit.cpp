@@ -366,9 +366,12 @@ void TestSizeLimit::PlainLineWhereItFits()
 void TestSizeLimit::StillPictureKeepsItsQuality_data()
 {
     QTest::addColumn<QString>("Extension");
+    QTest::addColumn<double>("Share"); // the limit as a share of the plain file's size
 
-    QTest::newRow("mp4") << "mp4";
-    QTest::newRow("avi") << "avi";
+    QTest::newRow("mp4") << "mp4" << 0.8;
+    QTest::newRow("avi") << "avi" << 0.8;
+    // Too little for a moving picture and the least sound: a still one fits.
+    QTest::newRow("mp4 at the least sound") << "mp4" << 0.4;
 }
 
 void TestSizeLimit::StillPictureKeepsItsQuality()
@@ -376,12 +379,13 @@ void TestSizeLimit::StillPictureKeepsItsQuality()
     // Over the limit as it stands, but by its sound: the picture stays as the
     // quality makes it, in one pass, and the sound gives way.
     QFETCH(QString, Extension);
+    QFETCH(double, Share);
     const QString Source = FSources.value(QStringLiteral("still"));
-    const QString Plain = FDir.filePath(QStringLiteral("still sound plain.") + Extension);
+    const QString Plain = FDir.filePath(QStringLiteral("still sound plain %1.").arg(Share) + Extension);
     QCOMPARE(RunFront(QStringList{"-i", Source} + FormatWords(Extension) + QStringList{Plain}).ExitCode, 0);
 
-    const QString Limited = FDir.filePath(QStringLiteral("still sound limited.") + Extension);
-    const qint64 Limit = QFileInfo(Plain).size() * 8 / 10;
+    const QString Limited = FDir.filePath(QStringLiteral("still sound limited %1.").arg(Share) + Extension);
+    const qint64 Limit = qint64(QFileInfo(Plain).size() * Share);
     const TFrontRun Run = RunFront(LimitedLine(Source, Limited, Limit));
     QCOMPARE(Run.ExitCode, 0);
     QVERIFY2(Run.Errors.contains("rendolia: pass 1 of 1\n"), Run.Errors.right(600).constData());
@@ -397,15 +401,15 @@ void TestSizeLimit::TooLittleStartsNothing()
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QString::fromLatin1(front::EngineVariable), CountingEngine(Work, Marks));
     const QString Output = Work.filePath(QStringLiteral("out.mp4"));
-    const TFrontRun Run = RunFront(LimitedLine(FSources.value(QStringLiteral("motion")), Output, 40000), Environment);
+    const TFrontRun Run = RunFront(LimitedLine(FSources.value(QStringLiteral("motion")), Output, 25000), Environment);
 
     QVERIFY(Run.ExitCode != 0);
-    // Six seconds in 40000 bytes: the rate left, in whole kbit/s, after the container's room.
-    const QRegularExpression Said(QStringLiteral("^rendolia: size limit: 6 40000 (\\d+)$"),
+    // Six seconds in 25000 bytes: the rate left, in whole kbit/s, after the container's room.
+    const QRegularExpression Said(QStringLiteral("^rendolia: size limit: 6 25000 (\\d+)$"),
                                   QRegularExpression::MultilineOption);
     const auto Match = Said.match(QString::fromUtf8(Run.Errors));
     QVERIFY2(Match.hasMatch(), Run.Errors.constData());
-    QVERIFY(Match.captured(1).toInt() < 53);
+    QVERIFY(Match.captured(1).toInt() < 33);
     QVERIFY(!QFileInfo::exists(Marks));
     QVERIFY(!QFileInfo::exists(Output));
 }
