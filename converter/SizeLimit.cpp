@@ -427,11 +427,24 @@ std::vector<std::string> PictureWords(const std::vector<std::string> &Arguments,
 
 } // namespace
 
-std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &VideoEncoder,
-                                   const std::string &PassLog)
+namespace {
+
+std::vector<std::string> Pass(const std::vector<std::string> &WithRates, const char *Number, const std::string &PassLog)
 {
-    std::vector<std::string> Result = PictureWords(WithRates, VideoEncoder);
-    Result.insert(Result.end(), {"-pass", "1", "-passlogfile", PassLog, "-f", "null", "-"});
+    std::vector<std::string> Result = WithRates;
+    if (!Result.empty())
+        Result.insert(Result.end() - 1, {"-pass", Number, "-passlogfile", PassLog});
+    return Result;
+}
+
+} // namespace
+
+std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &PassLog,
+                                   const std::string &Scratch)
+{
+    std::vector<std::string> Result = Pass(WithRates, "1", PassLog);
+    if (!Result.empty())
+        Result.back() = Scratch;
     return Result;
 }
 
@@ -488,10 +501,7 @@ double PictureFromTrial(const TTrialPackets &Packets, int Slices, double TrialSe
 
 std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, const std::string &PassLog)
 {
-    std::vector<std::string> Result = WithRates;
-    if (!Result.empty())
-        Result.insert(Result.end() - 1, {"-pass", "2", "-passlogfile", PassLog});
-    return Result;
+    return Pass(WithRates, "2", PassLog);
 }
 
 int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments,
@@ -679,7 +689,15 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
     Total += Split ? 2 : 1;
     if (Split) {
         Announce();
-        const std::optional<int> Ended = Run(FirstPass(WithRates(Arguments, Current), Encoder, Folder.LogPrefix()), Source);
+        // Into a file of the output's kind: its container decides which frames are made.
+        const auto Slash = Output.find_last_of('/');
+        const auto Dot = Output.find_last_of('.');
+        const std::string Scratch = Folder.LogPrefix() + "-first"
+                                    + (Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash)
+                                           ? Output.substr(Dot)
+                                           : std::string());
+        const std::optional<int> Ended = Run(FirstPass(WithRates(Arguments, Current), Folder.LogPrefix(), Scratch), Source);
+        unlink(Scratch.c_str());
         if (!Succeeded(Ended))
             return Failure(Ended);
     }

@@ -74,10 +74,12 @@ double PictureFromTrial(const TTrialPackets &Packets, int Slices, double TrialSe
 // and, where the plan shrinks it, its frame size.
 std::vector<std::string> WithRates(const std::vector<std::string> &Arguments, const TSizePlan &Plan);
 
-// The first of two passes: the picture alone, its statistics in PassLog, the
-// media thrown away.
-std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &VideoEncoder,
-                                   const std::string &PassLog);
+// The first of two passes: the whole line into Scratch, its statistics in
+// PassLog. The sound and the container stay, as they decide which frames the
+// second pass makes (a sound that starts first makes a container of even
+// frames repeat the first picture), and the two passes must make the same.
+std::vector<std::string> FirstPass(const std::vector<std::string> &WithRates, const std::string &PassLog,
+                                   const std::string &Scratch);
 // The second: into the output, from the first pass's statistics.
 std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, const std::string &PassLog);
 

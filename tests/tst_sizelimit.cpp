@@ -165,6 +165,16 @@ void TestSizeLimit::initTestCase()
         }
         FSources.insert(QString::fromLatin1(Kind.Name), Path);
     }
+    // A broadcast recording whose sound starts before its picture: containers of
+    // even frames repeat the first picture until the picture starts.
+    const QString SoundFirst = FDir.filePath(QStringLiteral("sound first.ts"));
+    QProcess Ffmpeg;
+    Ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-itsoffset", "0.4", "-f",
+                  "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=6", "-map", "1:v", "-map", "0:a", "-c:v",
+                  "libx264", "-c:a", "aac", "-f", "mpegts", SoundFirst});
+    QVERIFY(Ffmpeg.waitForFinished(300000) && Ffmpeg.exitCode() == 0);
+    FSources.insert(QStringLiteral("sound first"), SoundFirst);
 }
 
 void TestSizeLimit::init()
@@ -301,6 +311,8 @@ void TestSizeLimit::NeverOverTheLimit_data()
     QTest::newRow("grain avi") << "grain" << "avi" << qint64(600000) << true << true;
     QTest::newRow("motion avi") << "motion" << "avi" << qint64(1300000) << false << true;
     QTest::newRow("grain mp3") << "grain" << "mp3" << qint64(60000) << false << true;
+    QTest::newRow("sound first mp4") << "sound first" << "mp4" << qint64(400000) << false << true;
+    QTest::newRow("sound first avi") << "sound first" << "avi" << qint64(900000) << true << true;
 }
 
 void TestSizeLimit::NeverOverTheLimit()
