@@ -434,10 +434,13 @@ void TestInstall::MimeTypesOfTheOpenDialog()
     QVERIFY(Patterns.size() >= 8);
     const QMimeDatabase Types;
     for (const QString &Pattern : std::as_const(Patterns)) {
-        const QMimeType Type = Types.mimeTypeForFile(QStringLiteral("clip") + Pattern.mid(1), QMimeDatabase::MatchExtension);
-        const QStringList Names = QStringList{Type.name()} + Type.aliases();
+        // An extension that names several types (".ts": a broadcast recording or a
+        // translation source) counts when one of them is listed.
+        QStringList Names;
+        for (const QMimeType &Type : Types.mimeTypesForFileName(QStringLiteral("clip") + Pattern.mid(1)))
+            Names << Type.name() << Type.aliases();
         QVERIFY2(std::any_of(Names.begin(), Names.end(), [&Listed](const QString &Name) { return Listed.contains(Name); }),
-                 qPrintable(Pattern + QStringLiteral(" is ") + Type.name()));
+                 qPrintable(Pattern + QStringLiteral(" is ") + Names.join(u' ')));
     }
 }
 

@@ -506,7 +506,7 @@ void TestSizeLimit::StopAtEachPassLeavesNothing()
     QVERIFY(test::WaitForEnd(Run, 600000));
     QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
     QVERIFY(!QFileInfo::exists(Output));
-    QVERIFY(!test::ProcessRunsWith(Output));
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Output), 10000);
 
     // The killed front's statistics go with the next run that keeps its own there.
     QVERIFY(!QDir(FPassFolders).isEmpty());
@@ -561,8 +561,8 @@ void TestSizeLimit::StopAtEachStageLeavesNothing()
     QCOMPARE(Run.Outcome().Outcome, TRunOutcome::Cancelled);
     QCOMPARE(test::FileBytes(Marks).count('\n'), Stage);
     QVERIFY(!QFileInfo::exists(Output));
-    QVERIFY(!test::ProcessRunsWith(Output));
-    QVERIFY(!test::ProcessRunsWith(Engine));
+    // Killed with the front's group, they may take a moment to go.
+    QTRY_VERIFY_WITH_TIMEOUT(!test::ProcessRunsWith(Output) && !test::ProcessRunsWith(Engine), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestSizeLimit)
