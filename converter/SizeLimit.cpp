@@ -701,7 +701,7 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
         if (!Succeeded(Ended))
             return Failure(Ended);
     }
-    for (int Attempt = 0;; ++Attempt) {
+    for (int Making = 0;; ++Making) {
         Announce();
         const std::vector<std::string> Words = WithRates(Arguments, Current);
         const std::optional<int> Ended = Run(Split ? SecondPass(Words, Folder.LogPrefix()) : Words, Source);
@@ -710,15 +710,15 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
         const long long Made = OutputSize();
         if (Made >= 0 && static_cast<unsigned long long>(Made) <= Limit)
             return 0;
-        if (Attempt == MaxRetries || Made <= 0)
+        if (Making == MaxRetries || Made <= 0)
             break;
         // Aimed below the limit by the share it was over.
         const double Share = static_cast<double>(Limit) * RetryMargin / static_cast<double>(Made);
-        const int Picture = static_cast<int>(Current.VideoRate * Share);
+        const int Lowered = static_cast<int>(Current.VideoRate * Share);
         if (Inputs.Picture) {
-            if (Picture < MinVideoRate)
+            if (Lowered < MinVideoRate)
                 break;
-            Current.VideoRate = Picture;
+            Current.VideoRate = Lowered;
         } else {
             const double Allowed = Current.SoundRate * Share;
             const int Before = Current.SoundRate;
