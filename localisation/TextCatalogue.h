@@ -95,6 +95,7 @@ enum TMessageKey : int {
     MsgFrameMadeSmaller = 13125,   // %1: the frame, e.g. "854x480"
     MsgSourceEndedShort = 13230,   // beside a success: %1 where the source ended, %2 the length it announced
     MsgLeftoverRemoved = 13231,    // a killed run's unfinished file at the output was removed
+    MsgSourceGone = 13290,         // a failed file's reason: its source went or became something else while it waited
 };
 
 // The kept texts in the order they are taken.
@@ -115,7 +116,8 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgAboutLicence,   MsgFailedBecause,  MsgFileLine,      MsgFilterVideo,    MsgFilterAllFiles,
     MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
     MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3,      MsgFilterWebm,
-    MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager, MsgSourceEndedShort, MsgLeftoverRemoved});
+    MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager, MsgSourceEndedShort, MsgLeftoverRemoved,
+    MsgSourceGone});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.
