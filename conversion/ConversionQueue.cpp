@@ -2,9 +2,25 @@
 
 #include "OutputNaming.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace rendolia {
+
+namespace {
+
+// The file a path names now, links followed; empty when it names none.
+QString IdentityOf(const QString &Path)
+{
+    struct stat Status {};
+    if (::stat(QFile::encodeName(Path).constData(), &Status) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(Status.st_dev)).arg(quint64(Status.st_ino));
+}
+
+} // namespace
 
 int TConversionQueue::Add(const QStringList &Sources)
 {
@@ -14,9 +30,15 @@ int TConversionQueue::Add(const QStringList &Sources)
         const QString Key = QFileInfo(Source).absoluteFilePath();
         if (Source.isEmpty() || FSources.contains(Key))
             continue;
+        const QString Identity = IdentityOf(Key);
+        if (!Identity.isEmpty() && FIdentities.contains(Identity))
+            continue;
         FSources.insert(Key);
+        if (!Identity.isEmpty())
+            FIdentities.insert(Identity);
         TQueueItem Item;
         Item.Source = Key;
+        Item.Identity = Identity;
         New.append(Item);
     }
     if (New.isEmpty())
@@ -32,7 +54,7 @@ bool TConversionQueue::Remove(int Row)
     if (Row < 0 || Row >= Count() || FItems[Row].State != TQueueState::Waiting)
         return false;
     beginRemoveRows(QModelIndex(), Row, Row);
-    FSources.remove(FItems[Row].Source);
+    Forget(FItems[Row]);
     FItems.removeAt(Row);
     endRemoveRows();
     return true;
@@ -45,10 +67,16 @@ void TConversionQueue::ClearFinished()
         if (State == TQueueState::Waiting || State == TQueueState::Converting)
             continue;
         beginRemoveRows(QModelIndex(), Row, Row);
-        FSources.remove(FItems[Row].Source);
+        Forget(FItems[Row]);
         FItems.removeAt(Row);
         endRemoveRows();
     }
+}
+
+void TConversionQueue::Forget(const TQueueItem &Item)
+{
+    FSources.remove(Item.Source);
+    FIdentities.remove(Item.Identity);
 }
 
 void TConversionQueue::ReopenAll(const std::function<QString(const QString &)> &Rule)
@@ -89,6 +117,7 @@ void TConversionQueue::Clear()
     beginResetModel();
     FItems.clear();
     FSources.clear();
+    FIdentities.clear();
     endResetModel();
 }
 
@@ -112,7 +141,16 @@ void TConversionQueue::SetState(int Row, TQueueState State, const QString &Reaso
     FItems[Row].Larger = false;
     FItems[Row].EndedAt = -1;
     FItems[Row].Announced = -1;
+    FItems[Row].SourceGone = false;
     emit dataChanged(index(Row), index(Row));
+}
+
+void TConversionQueue::SetSourceGone(int Row)
+{
+    if (Row < 0 || Row >= Count())
+        return;
+    FItems[Row].SourceGone = true;
+    emit dataChanged(index(Row), index(Row), {SourceGoneRole, Qt::ToolTipRole});
 }
 
 void TConversionQueue::SetPercent(int Row, int Percent)
@@ -178,6 +216,8 @@ QVariant TConversionQueue::data(const QModelIndex &Index, int Role) const
         return Item.Announced;
     case OutputRole:
         return Item.Output;
+    case SourceGoneRole:
+        return Item.SourceGone;
     default:
         return QVariant();
     }

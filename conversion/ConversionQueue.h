@@ -24,6 +24,9 @@ struct TQueueItem {
     double Announced = -1;
     QString Output;      // the new file's path: the one to come while waiting, else the one made or met
     QString Made;        // the last file this list made from it, kept when it waits again
+    // Failed because, when its turn came, its source was gone or no longer a file it takes.
+    bool SourceGone = false;
+    QString Identity; // the file's device and inode when it came; empty where unknown
 };
 
 // The files to convert in one go, in the order they came, each at most once.
@@ -32,10 +35,19 @@ struct TQueueItem {
 class TConversionQueue final : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum TRole { StateRole = Qt::UserRole, ReasonRole, PercentRole, SourceRole, OutputRole, EndedAtRole, AnnouncedRole };
+    enum TRole {
+        StateRole = Qt::UserRole,
+        ReasonRole,
+        PercentRole,
+        SourceRole,
+        OutputRole,
+        EndedAtRole,
+        AnnouncedRole,
+        SourceGoneRole
+    };
 
-    // Appends the files not yet in the list; the ones already there are left out.
-    // Returns how many were added.
+    // Appends the files not yet in the list; the ones already there, by the same path or
+    // as the same file under another name (a link), are left out. Returns how many were added.
     int Add(const QStringList &Sources);
     // Only a waiting file goes.
     bool Remove(int Row);
@@ -59,6 +71,8 @@ public:
     void SetPercent(int Row, int Percent);
     void SetLarger(int Row);
     void SetEndedShort(int Row, double EndedAt, double Announced);
+    // Failed without a run: the source was no longer there to convert.
+    void SetSourceGone(int Row);
 
     struct TSummary {
         int Converted = 0;
@@ -74,6 +88,8 @@ public:
 private:
     QList<TQueueItem> FItems;
     QSet<QString> FSources;
+    QSet<QString> FIdentities;
+    void Forget(const TQueueItem &Item);
 };
 
 } // namespace rendolia

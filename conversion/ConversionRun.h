@@ -51,6 +51,9 @@ struct TConversionOutcome {
     // The unfinished file of a killed run of the program stood at the output
     // and was removed first.
     bool LeftoverRemoved = false;
+    // Nothing ran: when its turn came, the source was gone or no longer a file it takes
+    // (a folder, a FIFO, a device), which the engine would fail on or wait on for ever.
+    bool SourceGone = false;
     // A size limit's doing: the frame made smaller to meet it ("854x480"), or
     // the limit leaving too little, when nothing was converted.
     QString SmallerFrame;

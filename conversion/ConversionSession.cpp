@@ -2,6 +2,7 @@
 
 #include "ConversionQueue.h"
 #include "OutputNaming.h"
+#include "SourceRule.h"
 
 #include <QFileInfo>
 
@@ -78,7 +79,7 @@ bool TConversionSession::Start()
 {
     FRunning = true;
     FStopped = false;
-    if (FQuestion && FQueue.Count() == 1) {
+    if (FQuestion && FQueue.Count() == 1 && !SourceGone(0)) {
         bool Refused = false;
         auto Run = Reserve(0, &Refused);
         if (!Run) {
@@ -96,6 +97,8 @@ void TConversionSession::StartNext()
     for (int Row = FQueue.NextWaiting(); Row >= 0 && !FStopped; Row = FQueue.NextWaiting()) {
         std::unique_ptr<TConversionRun> Run = std::move(FRun);
         bool Refused = false;
+        if (!Run && SourceGone(Row))
+            continue;
         if (!Run)
             Run = Reserve(Row, &Refused);
         if (!Run) {
@@ -117,6 +120,21 @@ void TConversionSession::StartNext()
     }
     // Queued too: whoever started the session hears of its end after Start.
     QMetaObject::invokeMethod(this, &TConversionSession::End, Qt::QueuedConnection);
+}
+
+bool TConversionSession::SourceGone(int Row)
+{
+    // Checked at its turn, without blocking: a list's files may change while they wait.
+    const ConversionRequest Request = RequestFor(Row);
+    if (IsSourceFile(Request.SourcePath))
+        return false;
+    FLastOutcome = TConversionOutcome();
+    FLastOutcome.SourceGone = true;
+    FLastOutput = Request.OutputPath;
+    FQueue.SetState(Row, TQueueState::Failed);
+    FQueue.SetSourceGone(Row);
+    emit FileEnded(Row, FLastOutcome);
+    return true;
 }
 
 void TConversionSession::Measured(int Percent, int SecondsLeft)

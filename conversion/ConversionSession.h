@@ -81,6 +81,8 @@ private:
     ConversionRequest RequestFor(int Row) const;
     // The run for Row with its output reserved, or none when the file is not converted.
     std::unique_ptr<TConversionRun> Reserve(int Row, bool *Refused);
+    // Fails Row without a run when its source is no longer a file to convert.
+    bool SourceGone(int Row);
     void StartNext();
     void Measured(int Percent, int SecondsLeft);
     void RunEnded();

@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rendolia {
 
 bool IsSourceType(const QString &MimeType)
@@ -21,13 +25,21 @@ bool IsSourceType(const QString &MimeType)
 
 bool IsSourceFile(const QString &Path)
 {
-    const QFileInfo Info(Path);
-    if (Path.isEmpty() || !Info.isFile())
+    if (Path.isEmpty())
         return false;
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
+    // One descriptor, opened without blocking and judged by what it is: a path that
+    // becomes a FIFO or a device after a look at it is never waited on.
+    const int Descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Descriptor < 0)
         return false;
-    return IsSourceType(QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchDefault).name());
+    QFile File;
+    struct stat Status {};
+    if (::fstat(Descriptor, &Status) != 0 || !S_ISREG(Status.st_mode)
+        || !File.open(Descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Descriptor);
+        return false;
+    }
+    return IsSourceType(QMimeDatabase().mimeTypeForFileNameAndData(QFileInfo(Path).fileName(), &File).name());
 }
 
 QStringList SourceVideoExtensions()

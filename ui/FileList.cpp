@@ -153,7 +153,9 @@ QString TFileList::RowToolTip(const QModelIndex &Index) const
     const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
     if (!Output.isEmpty() && State != TQueueState::Failed)
         Tip += QStringLiteral("\n\u2192 ") + Output;
-    const QString Reason = Index.data(TConversionQueue::ReasonRole).toString();
+    const QString Reason = Index.data(TConversionQueue::SourceGoneRole).toBool()
+                               ? FTexts.SourceGone
+                               : Index.data(TConversionQueue::ReasonRole).toString();
     if (TQueueState(Index.data(TConversionQueue::StateRole).toInt()) == TQueueState::Failed && !Reason.isEmpty())
         Tip += u'\n' + FillTemplate(FTexts.FailedBecause, Reason);
     return Tip;

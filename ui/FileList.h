@@ -26,6 +26,7 @@ public:
         QString EndedShort; // after Converted: %1 where the source ended, %2 the length it announced
         QString Failed;
         QString FailedBecause; // %1: the engine's reason
+        QString SourceGone;    // the reason of a file whose source went while it waited
         QString Line = QStringLiteral("%1 — %2"); // %1: the file's name, %2: its state
         QString Skipped;
         QString Remove;

@@ -273,7 +273,7 @@ void TMainForm::OfferFailureReason(const TConversionOutcome &Outcome)
 {
     FFailureLog = Outcome.LogPath;
     FFailureLogIdentity = Outcome.LogIdentity;
-    InfoLabel->setToolTip(PlainToolTip(Outcome.Reason));
+    InfoLabel->setToolTip(PlainToolTip(Outcome.SourceGone ? Message(MsgSourceGone) : Outcome.Reason));
     InfoLabel->setCursor(FFailureLog.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 

@@ -135,6 +135,7 @@ void TMainForm::ApplyListTexts()
     Texts.EndedShort = Message(MsgSourceEndedShort);
     Texts.Failed = Message(MsgFileFailed);
     Texts.FailedBecause = Message(MsgFailedBecause);
+    Texts.SourceGone = Message(MsgSourceGone);
     if (!Message(MsgFileLine).isEmpty())
         Texts.Line = Message(MsgFileLine);
     Texts.Skipped = Message(MsgFileSkipped);
