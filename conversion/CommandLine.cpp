@@ -64,6 +64,10 @@ TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style)
 {
     TCommandLine Command;
     Command.Program = Request.ConverterPath;
+    if (Request.Part.From > 0)
+        Command.Arguments << QStringLiteral("-ss") << SecondsWord(Request.Part.From);
+    if (Request.Part.To)
+        Command.Arguments << QStringLiteral("-t") << SecondsWord(*Request.Part.To - Request.Part.From);
     Command.Arguments << QStringLiteral("-i") << AsPathWord(Request.SourcePath, Style) << OptionWords(Request);
     if (Request.SizeLimit > 0)
         Command.Arguments << QString::fromLatin1(front::SizeLimitOption) << QString::number(Request.SizeLimit);

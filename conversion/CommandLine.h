@@ -2,6 +2,7 @@
 
 #include "FormatTable.h"
 #include "PathRules.h"
+#include "VideoPart.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct ConversionRequest {
     int QualityPosition = 8;            // 0..10
     QString ConverterPath;
     qint64 SizeLimit = 0; // bytes the output may take at most; 0: no limit
+    TVideoPart Part = {}; // the part of the source to convert; whole by default
 };
 
 // A program and the arguments it receives, one word each: the converter is
@@ -43,6 +45,8 @@ QString OptionsString(const ConversionRequest &Request);
 // Only called once ParseFrameSize has accepted the request's size. The source
 // and output reach the converter as paths, whatever their first letter. A size
 // limit reaches the converter front as an option of its own before the output.
+// A part reaches the engine as options of the source ("-ss", "-t" before
+// "-i"), so that it seeks at once; a whole source adds no word.
 TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style = NativePathStyle());
 
 } // namespace rendolia

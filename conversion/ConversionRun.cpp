@@ -36,7 +36,7 @@ QString SystemReason(int Error)
 } // namespace
 
 TConversionRun::TConversionRun(ConversionRequest Request, std::shared_ptr<TCacheFolder> Cache)
-    : FRequest(std::move(Request)), FCache(std::move(Cache)), FReservation(FCache)
+    : FRequest(std::move(Request)), FCache(std::move(Cache)), FReservation(FCache), FMeter(FRequest.Part)
 {
     connect(&FRunner, &TProcessRunner::Finished, this, &TConversionRun::Judge);
     connect(&FRunner, &TProcessRunner::Slice, this, &TConversionRun::Measure);

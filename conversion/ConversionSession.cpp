@@ -36,6 +36,8 @@ ConversionRequest TConversionSession::RequestFor(int Row) const
     if (FQuestion)
         return FChoices;
     ConversionRequest Request = FChoices;
+    // A part is a point in one source: each file of a list converts whole.
+    Request.Part = TVideoPart();
     Request.SourcePath = FQueue.At(Row).Source;
     // As the list names it, else by the rule now.
     Request.OutputPath = FQueue.At(Row).Output;

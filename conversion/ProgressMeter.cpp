@@ -70,7 +70,7 @@ void TProgressMeter::Line(const QByteArray &Text)
     }
     if (!FDurationSeen && Text.trimmed().startsWith("Duration:")) {
         FDurationSeen = true;
-        FDuration = std::max(0.0, ParseClock(ValueAfter(Text, "Duration:")));
+        FDuration = PartLength(FPart, ParseClock(ValueAfter(Text, "Duration:")));
         return;
     }
     if (!Text.contains("time="))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VideoPart.h"
+
 #include <QByteArray>
 
 namespace rendolia {
@@ -10,8 +12,11 @@ namespace rendolia {
 // over the source (the converter front's "rendolia: pass K of N") counts as
 // one: each pass is its share of the whole. Fed only the new bytes of each
 // slice; a line cut at the end of one feed is finished by the next.
+// A run of a part of the source measures against the part's length.
 class TProgressMeter final {
 public:
+    explicit TProgressMeter(const TVideoPart &Part = {}) : FPart(Part) {}
+
     void Feed(const QByteArray &Bytes);
 
     // 0..99 while the engine runs, never less than before; -1 while unknown
@@ -24,7 +29,8 @@ public:
     // A crawling engine's time left says no more than this (a thousand hours).
     static constexpr int MaxSecondsLeft = 1000 * 3600;
 
-    double Duration() const { return FDuration; } // seconds; 0 while unknown
+    // What the run converts, in seconds: the source's duration, or its part's; 0 while unknown.
+    double Duration() const { return FDuration; }
 
     // The frame the converter front made smaller to meet a size limit
     // ("854x480"); empty while it said nothing of it.
@@ -35,6 +41,7 @@ private:
     // A line of the converter front's own, its "rendolia: " taken off.
     void FrontLine(const QByteArray &Text);
 
+    TVideoPart FPart;
     QByteArray FPartial;
     double FDuration = 0;
     bool FDurationSeen = false; // only the first input's counts

@@ -505,7 +505,7 @@ std::vector<std::string> SecondPass(const std::vector<std::string> &WithRates, c
 }
 
 int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments,
-                  unsigned long long Limit, const std::string &Overwrite)
+                  unsigned long long Limit, const std::string &Overwrite, const TInputCut &Cut)
 {
     if (Arguments.size() < 3 || Arguments[0] != "-i") {
         Say("size limit: no source to measure");
@@ -527,7 +527,11 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
 
     const std::string Encoder = VideoEncoderOf(Arguments);
     TSizeInputs Inputs;
-    Inputs.Duration = Probed->second;
+    Inputs.Duration = Cut.LengthIn(Probed->second);
+    if (Inputs.Duration <= 0) {
+        Say("size limit: the part lies past the source's end");
+        return 1;
+    }
     Inputs.Limit = Limit;
     Inputs.Picture = Streams.HasVideo && !Encoder.empty() && !NoPicture(Arguments);
     Inputs.Sound = Streams.HasAudio && !NoSound(Arguments);
@@ -558,11 +562,14 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
 
     // Once a run of the front's wrote the output, the next may write it again.
     bool Wrote = false;
-    const auto Run = [&](const std::vector<std::string> &Words, const std::optional<TSourceDescription> &Described) {
+    // A trial seeks by itself, in the source's own times.
+    const auto Run = [&](const std::vector<std::string> &Words, const std::optional<TSourceDescription> &Described,
+                         bool Trial = false) {
         const bool IntoOutput = Words.back() == Output;
         std::vector<std::string> Line{Wrote && MayRewrite ? std::string("-y") : Overwrite};
         Wrote = Wrote || IntoOutput;
-        const std::vector<std::string> Rewritten = RewriteArguments(Words, Described);
+        const std::vector<std::string> Rewritten =
+            Trial ? RewriteArguments(Words, Described) : WithInputCut(Cut, RewriteArguments(Words, Described));
         Line.insert(Line.end(), Rewritten.begin(), Rewritten.end());
         const pid_t Child = StartEngine(Engine, Line);
         if (Child < 0) {
@@ -617,8 +624,9 @@ int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::
         const std::string Trial = Folder.LogPrefix() + "-trial.mkv";
         std::string Listing;
         for (int Slice = 0; Slice < Slices; ++Slice) {
-            const double Start = std::max(0.0, Inputs.Duration * (2 * Slice + 1) / (2 * Slices) - Length / 2);
-            if (!Succeeded(Run(TrialWords(Arguments, Encoder, Start, Length, Trial), Source)))
+            const double Start =
+                Cut.Start + std::max(0.0, Inputs.Duration * (2 * Slice + 1) / (2 * Slices) - Length / 2);
+            if (!Succeeded(Run(TrialWords(Arguments, Encoder, Start, Length, Trial), Source, true)))
                 return std::nullopt;
             const auto Packets = RunForOutput(Probe,
                                               {"-v", "error", "-select_streams", "v:0", "-show_entries",

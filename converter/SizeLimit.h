@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputCut.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,8 +97,9 @@ std::string VideoEncoderOf(const std::vector<std::string> &Arguments);
 // cannot be met at all, "rendolia: size limit: <seconds> <bytes> <kbit/s>"
 // with no engine started. Overwrite is the engine's word for the output. The
 // exit status: the engine's for a failed run, 1 when the output stays over the
-// limit (it is then emptied, or removed where the front made it).
+// limit (it is then emptied, or removed where the front made it). With a cut,
+// the part is what must fit: its length counts, and each run takes the part.
 int RunWithinSize(const std::string &Engine, const char *SearchPath, const std::vector<std::string> &Arguments,
-                  unsigned long long Limit, const std::string &Overwrite);
+                  unsigned long long Limit, const std::string &Overwrite, const TInputCut &Cut = {});
 
 } // namespace rendolia::front

@@ -17,6 +17,7 @@
 #include "EngineLookup.h"
 #include "EngineRun.h"
 #include "FrontArgs.h"
+#include "InputCut.h"
 #include "InputSummary.h"
 #include "NewFileCheck.h"
 #include "Reservation.h"
@@ -128,6 +129,8 @@ int main(int argc, char *argv[])
 
     std::vector<std::string> Given = ForEngineEncoders(EnginePath, {argv + 1, argv + argc});
     const std::optional<unsigned long long> SizeLimit = TakeSizeLimit(Given);
+    // The rest reads the line as one of the whole source; each engine gets the part's words back.
+    const TInputCut Cut = TakeInputCut(Given);
     // Decided once, on the output as the program left it: an engine started
     // early may already have written into it.
     const std::string Overwrite = OverwriteOption(Given, std::getenv(ReservedOutputVariable));
@@ -138,10 +141,11 @@ int main(int argc, char *argv[])
         return Code == 0 && Overwrite == "-y" ? CheckNewFile(EnginePath, Search, Given.back()) : Code;
     };
     if (SizeLimit)
-        return Judged(RunWithinSize(EnginePath, Search, Given, *SizeLimit, Overwrite));
-    const auto Line = [&Overwrite](const std::vector<std::string> &Arguments) {
+        return Judged(RunWithinSize(EnginePath, Search, Given, *SizeLimit, Overwrite, Cut));
+    const auto Line = [&Overwrite, &Cut](const std::vector<std::string> &Arguments) {
         std::vector<std::string> Words{Overwrite};
-        Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+        const std::vector<std::string> Cutting = WithInputCut(Cut, Arguments);
+        Words.insert(Words.end(), Cutting.begin(), Cutting.end());
         return Words;
     };
 

@@ -18,6 +18,10 @@ private slots:
     void PathWords_data();
     void PathWords();
     void RelativePathsStayPaths();
+    void WholeSourceWordsStay_data();
+    void WholeSourceWordsStay();
+    void PartWords_data();
+    void PartWords();
 };
 
 void TestCommandLine::ParseFrameSize_data()
@@ -208,6 +212,124 @@ void TestCommandLine::RelativePathsStayPaths()
     const QStringList Arguments = MakeCommandLine(Request, TPathStyle::Posix).Arguments;
     QCOMPARE(Arguments.at(1), QStringLiteral("./-clip.avi"));
     QCOMPARE(Arguments.last(), QStringLiteral("./-report"));
+}
+
+void TestCommandLine::WholeSourceWordsStay_data()
+{
+    QTest::addColumn<QString>("Source");
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<QString>("Size");
+    QTest::addColumn<bool>("FirstSelected");
+    QTest::addColumn<int>("Position");
+    QTest::addColumn<qint64>("Limit");
+    QTest::addColumn<QString>("Words");
+
+    // The words of these lines as they were before a part of the source could be chosen,
+    // each word after a bar: a request that takes the whole source must keep them exactly.
+    const auto Row = [](const char *Name, const char *Source, const char *Output, const char *Size, bool First,
+                        int Position, qint64 Limit, const char *Words) {
+        QTest::newRow(Name) << QString::fromUtf8(Source) << QString::fromUtf8(Output) << QString::fromUtf8(Size)
+                            << First << Position << Limit << QString::fromUtf8(Words);
+    };
+    Row("mp4 lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp4", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-threads|0|-cqp|40|-vcodec|libx264|-acodec|libfaac|-ab|32kb|/home/u/Videos/trip.mp4");
+    Row("mp4 highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp4", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-threads|0|-cqp|22|-vcodec|libx264|-acodec|libfaac|-ab|192kb|/home/u/Videos/trip.mp4");
+    Row("flv lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.flv", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-threads|0|-cqp|40|-vcodec|libx264|-acodec|libfaac|-ab|32kb|/home/u/Videos/trip.flv");
+    Row("flv highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.flv", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-threads|0|-cqp|22|-vcodec|libx264|-acodec|libfaac|-ab|192kb|/home/u/Videos/trip.flv");
+    Row("mkv lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mkv", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-threads|0|-cqp|40|-vcodec|libx264|-acodec|libfaac|-ab|32kb|/home/u/Videos/trip.mkv");
+    Row("mkv highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mkv", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-threads|0|-cqp|22|-vcodec|libx264|-acodec|libfaac|-ab|192kb|/home/u/Videos/trip.mkv");
+    Row("mpg lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mpg", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|28|-f|vcd|-ab|32kb|/home/u/Videos/trip.mpg");
+    Row("mpg highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mpg", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-qscale|2|-f|vcd|-ab|320kb|/home/u/Videos/trip.mpg");
+    Row("avi lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.avi", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|28|-f|avi|-acodec|libmp3lame|-ab|32kb|/home/u/Videos/trip.avi");
+    Row("avi highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.avi", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-qscale|2|-f|avi|-acodec|libmp3lame|-ab|320kb|/home/u/Videos/trip.avi");
+    Row("mov lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mov", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|28|-f|mov|-acodec|libfaac|-ab|32kb|/home/u/Videos/trip.mov");
+    Row("mov highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mov", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-qscale|2|-f|mov|-acodec|libfaac|-ab|192kb|/home/u/Videos/trip.mov");
+    Row("wmv lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.wmv", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|28|-vcodec|wmv2|-acodec|wmav2|-ab|32kb|/home/u/Videos/trip.wmv");
+    Row("wmv highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.wmv", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-qscale|2|-vcodec|wmv2|-acodec|wmav2|-ab|192kb|/home/u/Videos/trip.wmv");
+    Row("3gp lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.3gp", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|28|-vcodec|h263|-acodec|libfaac|-ac|1|-ar|8000|-ab|32kb|/home/u/Videos/trip.3gp");
+    Row("3gp highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.3gp", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-qscale|2|-vcodec|h263|-acodec|libfaac|-ac|1|-ar|8000|-ab|32kb|/home/u/Videos/trip.3gp");
+    Row("mp3 lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp3", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-acodec|libmp3lame|-ab|32kb|/home/u/Videos/trip.mp3");
+    Row("mp3 highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp3", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-acodec|libmp3lame|-ab|320kb|/home/u/Videos/trip.mp3");
+    Row("webm lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.webm", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-crf|58|-vcodec|libsvtav1|-preset|8|-acodec|libopus|-ab|32kb|/home/u/Videos/trip.webm");
+    Row("webm highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.webm", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-crf|23|-vcodec|libsvtav1|-preset|8|-acodec|libopus|-ab|192kb|/home/u/Videos/trip.webm");
+    Row("gif lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.gif", "Original size", true, 0, 0,
+        "-i|/home/u/Videos/trip.avi|-an|-loop|0|/home/u/Videos/trip.gif");
+    Row("gif highest quality at 640x480", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.gif", "640x480", false, 10, 0,
+        "-i|/home/u/Videos/trip.avi|-s|640x480|-an|-loop|0|/home/u/Videos/trip.gif");
+    Row("mp4 odd size with words after it", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp4", "853x480 (wide)", false, 8, 0,
+        "-i|/home/u/Videos/trip.avi|-s|853x480|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|/home/u/Videos/trip.mp4");
+    Row("mp4 under 25 MB", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp4", "", true, 8, 25000000,
+        "-i|/home/u/Videos/trip.avi|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|-rendolia-size-limit|25000000|/home/u/Videos/trip.mp4");
+    Row("mkv under 10 MiB at 1280x720", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mkv", "1280x720", false, 5, 10485760,
+        "-i|/home/u/Videos/trip.avi|-s|1280x720|-threads|0|-cqp|31|-vcodec|libx264|-acodec|libfaac|-ab|96kb|-rendolia-size-limit|10485760|/home/u/Videos/trip.mkv");
+    Row("another format's words", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.ogv", "", true, 5, 0,
+        "-i|/home/u/Videos/trip.avi|-qscale|8|-acodec|copy|/home/u/Videos/trip.ogv");
+    Row("relative paths with a leading dash", "-clip.avi", "-clip.mp4", "", true, 8, 0,
+        "-i|./-clip.avi|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|./-clip.mp4");
+    Row("blanks and other letters", "/home/u/My Videos/поездка 1.mov", "/home/u/My Videos/поездка 1.webm", "", true, 3, 0,
+        "-i|/home/u/My Videos/поездка 1.mov|-crf|46|-vcodec|libsvtav1|-preset|8|-acodec|libopus|-ab|64kb|/home/u/My Videos/поездка 1.webm");
+}
+
+void TestCommandLine::WholeSourceWordsStay()
+{
+    QFETCH(QString, Source);
+    QFETCH(QString, Output);
+    QFETCH(QString, Size);
+    QFETCH(bool, FirstSelected);
+    QFETCH(int, Position);
+    QFETCH(qint64, Limit);
+    QFETCH(QString, Words);
+    ConversionRequest Request{Source, Output, Size, FirstSelected, Position, "/opt/rendolia/ffmpeg", Limit};
+    QCOMPARE(MakeCommandLine(Request, TPathStyle::Posix).Arguments.join(u'|'), Words);
+    // A part from the start to the end is the whole source.
+    Request.Part = TVideoPart{0, std::nullopt};
+    QCOMPARE(MakeCommandLine(Request, TPathStyle::Posix).Arguments.join(u'|'), Words);
+}
+
+void TestCommandLine::PartWords_data()
+{
+    QTest::addColumn<double>("From");
+    QTest::addColumn<double>("To"); // below 0: to the end
+    QTest::addColumn<QStringList>("Before");
+
+    QTest::newRow("from a point to the end") << 83.0 << -1.0 << QStringList{"-ss", "83"};
+    QTest::newRow("from the start to a point") << 0.0 << 90.5 << QStringList{"-t", "90.5"};
+    QTest::newRow("from a point to a point") << 3723.25 << 3783.5 << QStringList{"-ss", "3723.25", "-t", "60.25"};
+    QTest::newRow("a frame's worth") << 1.0 << 1.04 << QStringList{"-ss", "1", "-t", "0.04"};
+    QTest::newRow("milliseconds kept, no more") << 12.3456 << -1.0 << QStringList{"-ss", "12.346"};
+}
+
+void TestCommandLine::PartWords()
+{
+    QFETCH(double, From);
+    QFETCH(double, To);
+    QFETCH(QStringList, Before);
+    ConversionRequest Request{"/v/-film.mkv", "/v/-film.mp4", "", true, 8, "/opt/r/ffmpeg", 25000000};
+    const QStringList Whole = MakeCommandLine(Request).Arguments;
+    Request.Part.From = From;
+    if (To >= 0)
+        Request.Part.To = To;
+    // The part's words are options of the source, before its "-i"; the rest is the whole source's line.
+    QCOMPARE(MakeCommandLine(Request).Arguments, Before + Whole);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -25,6 +25,8 @@ private slots:
     void NeverBackwards();
     void PassesMakeOneRun();
     void SmallerFrameIsNoted();
+    void PartIsTheWhole_data();
+    void PartIsTheWhole();
     void TimeLeftAsPeopleSayIt_data();
     void TimeLeftAsPeopleSayIt();
 };
@@ -161,6 +163,37 @@ void TestProgressMeter::SmallerFrameIsNoted()
     TProgressMeter Tagged;
     Tagged.Feed("    title           : rendolia: frame made smaller: 2x2\n");
     QCOMPARE(Tagged.SmallerFrame(), QByteArray());
+}
+
+void TestProgressMeter::PartIsTheWhole_data()
+{
+    // The source lasts 100 s; a run of a part counts its times from the part's start.
+    QTest::addColumn<double>("From");
+    QTest::addColumn<double>("To"); // below 0: to the end
+    QTest::addColumn<double>("Duration");
+    QTest::addColumn<int>("Percent");    // at time=10 s
+    QTest::addColumn<int>("SecondsLeft"); // at speed 2x
+
+    QTest::newRow("whole") << 0.0 << -1.0 << 100.0 << 10 << 45;
+    QTest::newRow("from 80 s to the end") << 80.0 << -1.0 << 20.0 << 50 << 5;
+    QTest::newRow("from the start to 40 s") << 0.0 << 40.0 << 40.0 << 25 << 15;
+    QTest::newRow("from 30 s to 50 s") << 30.0 << 50.0 << 20.0 << 50 << 5;
+    QTest::newRow("to past the end") << 90.0 << 200.0 << 10.0 << 99 << 0;
+}
+
+void TestProgressMeter::PartIsTheWhole()
+{
+    QFETCH(double, From);
+    QFETCH(double, To);
+    QFETCH(double, Duration);
+    QFETCH(int, Percent);
+    QFETCH(int, SecondsLeft);
+    TVideoPart Part{From, To >= 0 ? std::optional(To) : std::nullopt};
+    TProgressMeter Meter(Part);
+    Meter.Feed(Header51 + "frame=  250 fps=50 q=28.0 size=     256kB time=00:00:10.00 bitrate= 209.7kbits/s speed=2.0x    \r");
+    QCOMPARE(Meter.Duration(), Duration);
+    QCOMPARE(Meter.Percent(), Percent);
+    QCOMPARE(Meter.SecondsLeft(), SecondsLeft);
 }
 
 void TestProgressMeter::TimeLeftAsPeopleSayIt_data()
