@@ -6,7 +6,7 @@
 
 namespace rendolia {
 
-// The program's own folder in the user's cache ("Ombrix/Rendolia"), held
+// The program's own folder ("Ombrix/Rendolia") in the user's cache or state folder, held
 // open so that every file in it is made relative to the folder itself: a
 // folder that is a link, or that is swapped for one later, is never written
 // through.

@@ -49,9 +49,26 @@ int TConversionQueue::Add(const QStringList &Sources)
     return int(New.size());
 }
 
+void TConversionQueue::Restore(const QList<TQueueItem> &Items)
+{
+    QList<TQueueItem> New;
+    for (const TQueueItem &Item : Items) {
+        if (Item.Source.isEmpty() || FSources.contains(Item.Source))
+            continue;
+        FSources.insert(Item.Source);
+        New.append(Item);
+    }
+    if (New.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), Count(), Count() + int(New.size()) - 1);
+    FItems.append(New);
+    endInsertRows();
+}
+
 bool TConversionQueue::Remove(int Row)
 {
-    if (Row < 0 || Row >= Count() || FItems[Row].State != TQueueState::Waiting)
+    if (Row < 0 || Row >= Count()
+        || (FItems[Row].State != TQueueState::Waiting && FItems[Row].State != TQueueState::Missing))
         return false;
     beginRemoveRows(QModelIndex(), Row, Row);
     Forget(FItems[Row]);
@@ -83,7 +100,7 @@ void TConversionQueue::ReopenAll(const std::function<QString(const QString &)> &
 {
     for (int Row = 0; Row < Count(); ++Row) {
         const TQueueItem &Item = FItems[Row];
-        if (Item.State == TQueueState::Converting)
+        if (Item.State == TQueueState::Converting || Item.State == TQueueState::Missing)
             continue;
         QString Output = Rule(Item.Source);
         if (!Item.Made.isEmpty() && Output == Item.Made) {
@@ -184,6 +201,7 @@ TConversionQueue::TSummary TConversionQueue::Summary() const
         Sum.Skipped += Item.State == TQueueState::Skipped;
         Sum.Failed += Item.State == TQueueState::Failed;
         Sum.Larger += Item.State == TQueueState::Converted && Item.Larger;
+        Sum.Missing += Item.State == TQueueState::Missing;
     }
     return Sum;
 }

@@ -10,7 +10,8 @@
 namespace rendolia {
 
 // Where a file of the list stands.
-enum class TQueueState { Waiting, Converting, Converted, Failed, Skipped };
+// Missing: a kept list's file that was gone at the start, never converted.
+enum class TQueueState { Waiting, Converting, Converted, Failed, Skipped, Missing };
 
 struct TQueueItem {
     QString Source;
@@ -49,11 +50,14 @@ public:
     // Appends the files not yet in the list; the ones already there, by the same path or
     // as the same file under another name (a link), are left out. Returns how many were added.
     int Add(const QStringList &Sources);
-    // Only a waiting file goes.
+    // Appends kept rows as they stand, but for files already in the list.
+    void Restore(const QList<TQueueItem> &Items);
+    const QList<TQueueItem> &Items() const { return FItems; }
+    // Only a waiting or missing file goes.
     bool Remove(int Row);
-    // Converted, failed and skipped files go.
+    // Converted, failed, skipped and missing files go.
     void ClearFinished();
-    // For other choices: every file but the one converting waits, its output named anew by
+    // For other choices: every file but the one converting and the missing ones waits, its output named anew by
     // Rule from its source; where that is the file the list made from it, which stays,
     // the next free name beside it.
     void ReopenAll(const std::function<QString(const QString &)> &Rule);
@@ -79,6 +83,7 @@ public:
         int Skipped = 0;
         int Failed = 0;
         int Larger = 0; // of the converted
+        int Missing = 0;
     };
     TSummary Summary() const;
 

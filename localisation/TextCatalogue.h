@@ -96,6 +96,7 @@ enum TMessageKey : int {
     MsgSourceEndedShort = 13230,   // beside a success: %1 where the source ended, %2 the length it announced
     MsgLeftoverRemoved = 13231,    // a killed run's unfinished file at the output was removed
     MsgSourceGone = 13290,         // a failed file's reason: its source went or became something else while it waited
+    MsgFileMissing = 13260,        // a kept list's file that is gone since
 };
 
 // The kept texts in the order they are taken.
@@ -117,7 +118,7 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
     MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3,      MsgFilterWebm,
     MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager, MsgSourceEndedShort, MsgLeftoverRemoved,
-    MsgSourceGone});
+    MsgSourceGone, MsgFileMissing});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

@@ -3,12 +3,14 @@
 #include "CacheFolder.h"
 #include "ConversionQueue.h"
 #include "ConversionSession.h"
+#include "QueueStates.h"
 #include "TestTools.h"
 
 #include <QTimer>
 #include <QtTest>
 
 using namespace rendolia;
+using rendolia::test::States;
 
 namespace {
 
@@ -33,26 +35,6 @@ QStringList Ran(const QString &OrderFile)
 {
     return QFile::exists(OrderFile) ? QString::fromUtf8(test::FileBytes(OrderFile)).split(u'\n', Qt::SkipEmptyParts)
                                     : QStringList();
-}
-
-QString StateText(TQueueState State)
-{
-    switch (State) {
-    case TQueueState::Waiting: return QStringLiteral("waiting");
-    case TQueueState::Converting: return QStringLiteral("converting");
-    case TQueueState::Converted: return QStringLiteral("converted");
-    case TQueueState::Failed: return QStringLiteral("failed");
-    case TQueueState::Skipped: return QStringLiteral("skipped");
-    }
-    return QString();
-}
-
-QStringList States(const TConversionQueue &Queue)
-{
-    QStringList Result;
-    for (int Row = 0; Row < Queue.Count(); ++Row)
-        Result << StateText(Queue.At(Row).State);
-    return Result;
 }
 
 // Stands in for the window's question on an output that exists.

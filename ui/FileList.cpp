@@ -131,6 +131,7 @@ QString TFileList::RowText(const QModelIndex &Index) const
     // The engine's reason is its own English line: it goes in the tool tip, after the program's words.
     case TQueueState::Failed: Said = FillTemplate(FTexts.Failed, QString()).trimmed(); break;
     case TQueueState::Skipped: Said = FTexts.Skipped; break;
+    case TQueueState::Missing: Said = FTexts.Missing; break;
     }
     return FillTemplate(FTexts.Line, Index.data().toString(), Said);
 }
@@ -151,7 +152,7 @@ QString TFileList::RowToolTip(const QModelIndex &Index) const
     // Where its new file goes, or went.
     const QString Output = Index.data(TConversionQueue::OutputRole).toString();
     const auto State = TQueueState(Index.data(TConversionQueue::StateRole).toInt());
-    if (!Output.isEmpty() && State != TQueueState::Failed)
+    if (!Output.isEmpty() && State != TQueueState::Failed && State != TQueueState::Missing)
         Tip += QStringLiteral("\n\u2192 ") + Output;
     const QString Reason = Index.data(TConversionQueue::SourceGoneRole).toBool()
                                ? FTexts.SourceGone
@@ -177,12 +178,14 @@ void TFileList::SetLocked(bool Locked)
 
 void TFileList::UpdateButtons()
 {
-    bool Waiting = false;
-    for (const QModelIndex &Index : FView->selectionModel()->selectedRows())
-        Waiting = Waiting || FQueue.At(Index.row()).State == TQueueState::Waiting;
+    bool Removable = false;
+    for (const QModelIndex &Index : FView->selectionModel()->selectedRows()) {
+        const TQueueState State = FQueue.At(Index.row()).State;
+        Removable = Removable || State == TQueueState::Waiting || State == TQueueState::Missing;
+    }
     const TConversionQueue::TSummary Sum = FQueue.Summary();
-    FRemove->setEnabled(!FLocked && Waiting);
-    FClear->setEnabled(!FLocked && Sum.Converted + Sum.Skipped + Sum.Failed > 0);
+    FRemove->setEnabled(!FLocked && Removable);
+    FClear->setEnabled(!FLocked && Sum.Converted + Sum.Skipped + Sum.Failed + Sum.Missing > 0);
 }
 
 } // namespace rendolia

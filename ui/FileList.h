@@ -14,7 +14,7 @@ class TConversionQueue;
 
 // The list of files to convert, shown when more than one is chosen: each
 // file's name and where it stands, a button to take out the chosen waiting
-// files and one to clear the finished ones.
+// and missing files and one to clear the finished ones.
 class TFileList final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
         QString SourceGone;    // the reason of a file whose source went while it waited
         QString Line = QStringLiteral("%1 — %2"); // %1: the file's name, %2: its state
         QString Skipped;
+        QString Missing; // a kept list's file gone since
         QString Remove;
         QString ClearFinished;
         std::function<QString(int)> Percent;
