@@ -145,16 +145,25 @@ private:
     QTemporaryDir FDir;
 };
 
-// Points the per-user settings at a fresh folder for as long as it lives.
+// Points the per-user settings and the kept list at a fresh folder for as long as it lives.
 class TSettingsSandbox {
 public:
-    TSettingsSandbox() : FFormer(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8()); }
+    TSettingsSandbox() : FFormer(qgetenv("XDG_CONFIG_HOME")), FFormerState(qgetenv("XDG_STATE_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
+        qputenv("XDG_STATE_HOME", StateHome().toUtf8());
+    }
     ~TSettingsSandbox()
     {
         // A sandbox made before this one went away leaves the newer one in place.
         if (qgetenv("XDG_CONFIG_HOME") == FDir.path().toUtf8())
             qputenv("XDG_CONFIG_HOME", FFormer);
+        if (qgetenv("XDG_STATE_HOME") == StateHome().toUtf8())
+            qputenv("XDG_STATE_HOME", FFormerState);
     }
+    QString StateHome() const { return FDir.path() + QStringLiteral("/state"); }
+    // The window's kept list, the main one.
+    QString ListFile() const { return StateHome() + QStringLiteral("/Ombrix/Rendolia/list.json"); }
     TSettingsSandbox(const TSettingsSandbox &) = delete;
     TSettingsSandbox &operator=(const TSettingsSandbox &) = delete;
     QString ConfigFile(const QString &Product = QStringLiteral("Rendolia")) const
@@ -183,6 +192,7 @@ public:
 
 private:
     QByteArray FFormer;
+    QByteArray FFormerState;
     QTemporaryDir FDir;
 };
 

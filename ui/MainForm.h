@@ -7,6 +7,7 @@
 #include "ConversionQueue.h"
 #include "ConversionRun.h"
 #include "ConversionSession.h"
+#include "ListKeeper.h"
 #include "Product.h"
 #include "ProgramFolder.h"
 #include "TextCatalogue.h"
@@ -106,6 +107,13 @@ private:
     void UpdateList();
     bool ListMode() const;
     void ApplyListTexts();
+    // The list the window's last run left comes back, with the choices it was converted with.
+    void RestoreList();
+    // The choices as the settings and a kept list hold them.
+    TListChoices ChoicesToKeep() const;
+    void ShowChoices(const TListChoices &Choices);
+    void ShowStoredSize(const QString &Stored);
+    void ShowStoredLimit(const QString &Stored);
     QString ParseFrameSize(const QString &Text) const;
     // The format the format box shows; none when it shows none.
     const TOutputFormat *SelectedFormat() const;
@@ -298,6 +306,7 @@ private:
     int FBar = 0;                          // where the session left the progress bar
     TConversionQueue FQueue;               // the files of the list
     TFileList *FileList = nullptr;
+    std::unique_ptr<TListKeeper> FListKeeper; // after the queue: it writes the list once more as it goes
     QStringList FPendingSources;          // handed over while one file converted
     QString FListChoices;                 // those the list was last converted or named with
     bool FCreating = false;               // the window is being made, not yet shown

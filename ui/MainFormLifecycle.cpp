@@ -41,6 +41,7 @@ void TMainForm::FormCreate(const TStartOptions &Options)
         SourceFilenameEditChange();
     });
     RestoreChoices();
+    Guarded([this] { RestoreList(); });
     Guarded([this] { CreateUpdateChecker(); });
     FCreating = true;
     Guarded([this, &Options] {
@@ -63,13 +64,7 @@ void TMainForm::RestoreChoices()
     });
     Guarded([this] {
         const QString Stored = FSettings->ReadValue(Stored::OutSize);
-        const QString Size = ParseFrameSize(Stored);
-        if (Size == u"-1" || Size.isEmpty()) {
-            OutSizeComboBox->setCurrentIndex(0);
-        } else {
-            OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
-            OutSizeComboBox->setEditText(Stored);
-        }
+        ShowStoredSize(Stored);
         // Written back only when it changed: a write costs a durable file replacement.
         if (OutSizeComboBox->currentText() != Stored)
             FRestoredSize = OutSizeComboBox->currentText();
@@ -78,18 +73,50 @@ void TMainForm::RestoreChoices()
         QualityTrackBar->setValue(FSettings->ReadNumber(Stored::OutQuality));
     });
     Guarded([this] { QualityTrackBarChange(); });
-    Guarded([this] {
-        // Kept as the box shows it ("16 MB"); anything else is no limit.
-        const std::optional<qint64> Limit = ParseSizeLimit(FSettings->ReadValue(Stored::OutSizeLimit));
-        const int Offered = Limit ? SizeLimitComboBox->findText(SizeLimitText(*Limit), Qt::MatchExactly) : 0;
-        SizeLimitComboBox->setCurrentIndex(std::max(Offered, 0));
-        if (Offered < 0)
-            SizeLimitComboBox->setEditText(SizeLimitText(*Limit));
-    });
+    Guarded([this] { ShowStoredLimit(FSettings->ReadValue(Stored::OutSizeLimit)); });
     Guarded([this] { FSoundEnabled = FSettings->ReadNumber(Stored::SoundEnabled) != 0; });
     Guarded([this] { FSourceFolder = FSettings->ReadValue(Stored::SourceFolder); });
     Guarded([this] { AutoCheckAction->setChecked(FSettings->ReadNumber(Stored::AutoUpdateCheck) != 0); });
     SoundAction->setChecked(FSoundEnabled);
+}
+
+void TMainForm::ShowStoredSize(const QString &Stored)
+{
+    const QString Size = ParseFrameSize(Stored);
+    if (Size == u"-1" || Size.isEmpty()) {
+        OutSizeComboBox->setCurrentIndex(0);
+    } else {
+        OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
+        OutSizeComboBox->setEditText(Stored);
+    }
+}
+
+void TMainForm::ShowStoredLimit(const QString &Stored)
+{
+    // Kept as the box shows it ("16 MB"); anything else is no limit.
+    const std::optional<qint64> Limit = ParseSizeLimit(Stored);
+    const int Offered = Limit ? SizeLimitComboBox->findText(SizeLimitText(*Limit), Qt::MatchExactly) : 0;
+    SizeLimitComboBox->setCurrentIndex(std::max(Offered, 0));
+    if (Offered < 0)
+        SizeLimitComboBox->setEditText(SizeLimitText(*Limit));
+}
+
+TListChoices TMainForm::ChoicesToKeep() const
+{
+    return TListChoices{SelectedExtension(), SizeToStore(), QualityTrackBar->value(), LimitToStore()};
+}
+
+void TMainForm::ShowChoices(const TListChoices &Choices)
+{
+    // In the order of the start's: a format of one frame size holds the size shown before it.
+    if (const TOutputFormat *Format = FormatOfExtension(Choices.Extension.toStdString()))
+        SelectFormat(Format);
+    FHeldSize.reset();
+    ShowStoredSize(Choices.Size);
+    QualityTrackBar->setValue(Choices.Quality);
+    QualityTrackBarChange();
+    ShowStoredLimit(Choices.SizeLimit);
+    EnableOutputControls(true);
 }
 
 void TMainForm::StoreStartValues(bool Quiet)

@@ -97,6 +97,21 @@ void TMainForm::ListChoicesChanged()
         return;
     FListChoices = ListChoices();
     FQueue.ReopenAll([this](const QString &Source) { return MakeOutputFileName(Source); });
+    if (FListKeeper)
+        FListKeeper->Changed();
+}
+
+void TMainForm::RestoreList()
+{
+    FListKeeper = std::make_unique<TListKeeper>();
+    if (std::optional<TListState> Kept = FListKeeper->Read(); Kept && !Kept->Items.isEmpty()) {
+        ShowChoices(Kept->Choices);
+        FQueue.Restore(Kept->Items);
+        UpdateList();
+        FListChoices = ListChoices();
+        FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
+    }
+    FListKeeper->Keep(FQueue, [this] { return ChoicesToKeep(); });
 }
 
 void TMainForm::UpdateList()
@@ -139,6 +154,7 @@ void TMainForm::ApplyListTexts()
     if (!Message(MsgFileLine).isEmpty())
         Texts.Line = Message(MsgFileLine);
     Texts.Skipped = Message(MsgFileSkipped);
+    Texts.Missing = Message(MsgFileMissing);
     Texts.Remove = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12110")) : QString();
     Texts.ClearFinished = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12111")) : QString();
     Texts.Percent = [this](int Percent) { return FillTemplate(Message(MsgPercent), QString::number(Percent)); };
