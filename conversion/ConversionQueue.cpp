@@ -52,10 +52,16 @@ int TConversionQueue::Add(const QStringList &Sources)
 void TConversionQueue::Restore(const QList<TQueueItem> &Items)
 {
     QList<TQueueItem> New;
-    for (const TQueueItem &Item : Items) {
+    for (TQueueItem Item : Items) {
         if (Item.Source.isEmpty() || FSources.contains(Item.Source))
             continue;
+        // Which file a path names is asked anew: a kept one may be another by now.
+        Item.Identity = IdentityOf(Item.Source);
+        if (!Item.Identity.isEmpty() && FIdentities.contains(Item.Identity))
+            continue;
         FSources.insert(Item.Source);
+        if (!Item.Identity.isEmpty())
+            FIdentities.insert(Item.Identity);
         New.append(Item);
     }
     if (New.isEmpty())

@@ -6,6 +6,7 @@
 #include "DropFileEdit.h"
 #include "FileList.h"
 #include "LoopGap.h"
+#include "QueueStates.h"
 #include "WindowFixture.h"
 
 #include <QComboBox>
@@ -25,23 +26,6 @@ namespace {
 
 // The window's thread may pause no longer than this.
 constexpr qint64 LongestPauseMs = 100;
-
-QString StateWord(TQueueState State)
-{
-    switch (State) {
-    case TQueueState::Waiting:
-        return QStringLiteral("waiting");
-    case TQueueState::Converting:
-        return QStringLiteral("converting");
-    case TQueueState::Converted:
-        return QStringLiteral("converted");
-    case TQueueState::Failed:
-        return QStringLiteral("failed");
-    case TQueueState::Skipped:
-        return QStringLiteral("skipped");
-    }
-    return QString();
-}
 
 // Every file under Folder with its bytes, by its path inside it.
 QMap<QString, QByteArray> FilesUnder(const QString &Folder)
@@ -123,7 +107,7 @@ QStringList TestHostileList::RowStates() const
 {
     QStringList States;
     for (int Row = 0; Row < Rows()->rowCount(); ++Row)
-        States << StateWord(TQueueState(Rows()->index(Row, 0).data(TConversionQueue::StateRole).toInt()));
+        States << StateText(TQueueState(Rows()->index(Row, 0).data(TConversionQueue::StateRole).toInt()));
     return States;
 }
 
