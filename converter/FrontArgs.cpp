@@ -2,6 +2,7 @@
 
 #include "FormatTable.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace rendolia::front {
@@ -308,7 +309,7 @@ std::string AnimatedPicture(const std::optional<TSourceDescription> &Source,
     if (Chosen)
         Chain += "scale=" + std::to_string(Chosen->first) + ":" + std::to_string(Chosen->second) + ",";
     else
-        Chain += "scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,";
+        Chain += "scale=w='min(480,trunc(iw*sar))':h='max(1,round(min(480,trunc(iw*sar))/dar))',setsar=1,";
     return Chain + "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4";
 }
 
@@ -316,6 +317,47 @@ std::string AnimatedPicture(const std::optional<TSourceDescription> &Source,
 bool BelowFilmRate(const TSourceDescription &Source)
 {
     return Source.RateNum > 0 && Source.RateDen > 0 && Source.RateNum * 1001 < 24000 * Source.RateDen;
+}
+
+// The least side an encoder takes: SVT-AV1 refuses less than 64, the
+// even-sided encoders a side of 1 (the even crop would make it 0).
+int SmallestSide(const std::string &Encoder)
+{
+    if (Encoder == "libsvtav1")
+        return 64;
+    return NeedsEvenSides(Encoder) ? 2 : 1;
+}
+
+// A picture kept at its size but smaller than the encoder takes: the missing
+// rows and columns filled with black around it. (Either side is the smaller
+// one, however a rotation turns the picture.)
+std::optional<std::string> PaddedToSmallest(const TSourceDescription &Source, const std::string &Encoder)
+{
+    const int Smallest = SmallestSide(Encoder);
+    if (Source.Width <= 0 || Source.Height <= 0 || std::min(Source.Width, Source.Height) >= Smallest)
+        return std::nullopt;
+    const std::string Side = std::to_string(Smallest);
+    return "pad=w='max(iw," + Side + ")':h='max(ih," + Side + ")':x='(ow-iw)/2':y='(oh-ih)/2'";
+}
+
+// QuickTime-family files give the shown width as a 16.16 number: a picture
+// stretched to a chosen size must show narrower than 32768, else players read
+// a negative shape. Such a picture keeps square pixels inside the chosen frame.
+bool ShowsTooWide(const TSourceDescription &Source, const std::pair<long, long> &Chosen)
+{
+    return Source.Width > 0 && Source.Height > 0
+           && static_cast<long long>(Source.Width) * Chosen.second >= 32768LL * Source.Height;
+}
+
+// ASF writes no frame durations: the picture ends with the last frame's
+// start, a second early at 1 fps. A slow picture is written at the smallest
+// whole multiple of its rate of 10 frames a second or more.
+std::optional<std::string> FrameRateForAsf(const TSourceDescription &Source)
+{
+    if (Source.RateNum <= 0 || Source.RateDen <= 0 || Source.RateNum >= 10 * Source.RateDen)
+        return std::nullopt;
+    const long long Times = (10 * Source.RateDen + Source.RateNum - 1) / Source.RateNum;
+    return "fps=" + std::to_string(Times * Source.RateNum) + "/" + std::to_string(Source.RateDen);
 }
 
 // Words that make the output play widely, placed among the output's options.
@@ -358,10 +400,16 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
         else if (Source && Source->Range == "pc" && Video != "gif")
             Append("scale=out_range=tv");
         const auto Chosen = ReadFrameSize(Options.FrameSizeValue);
-        if (Mpeg1 && Chosen)
+        if (Format == "asf" && Source)
+            if (const auto Rate = FrameRateForAsf(*Source))
+                Append(*Rate);
+        if (Chosen && (Mpeg1 || (Muxed && Muxed->IndexAtFront && Source && ShowsTooWide(*Source, *Chosen))))
             Append(FitInside(Chosen->first, Chosen->second));
         else if (Mpeg1 && !Options.FrameSize && Source && (Source->Width > 4095 || Source->Height > 4095))
             Append(WithinMpeg1Limit);
+        if (!Options.FrameSize && Source)
+            if (const auto Padding = PaddedToSmallest(*Source, Video))
+                Append(*Padding);
         if (!Options.FrameSize && NeedsEvenSides(Video))
             Append("crop=trunc(iw/2)*2:trunc(ih/2)*2");
         // Last: the palette is made from the picture as it is written.
@@ -492,7 +540,8 @@ std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Argu
     // rates that need one lie below and above the common ones.
     TSourceDescription Demanding;
     Demanding.HasVideo = Demanding.AttachedPicture = Demanding.ToneMapFilters = true;
-    Demanding.Width = Demanding.Height = 8192;
+    Demanding.Width = 8192;
+    Demanding.Height = 1;
     Demanding.RateNum = 1;
     Demanding.FieldOrder = "tt";
     Demanding.Transfer = "smpte2084";

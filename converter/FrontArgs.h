@@ -20,8 +20,11 @@ namespace rendolia::front {
 // source it adds what that source needs: the picture and sound to take where
 // it has several (as described), a deinterlacer, a tone-map to
 // BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
-// players take, a cover picture turned into plain video, and an AVI sound
-// start padded to the picture's. MP4, MOV and 3GP get their index before the
+// players take, a cover picture turned into plain video, an AVI sound
+// start padded to the picture's, a picture smaller than its encoder takes
+// framed in black, a picture too wide to show stretched to a chosen size in a
+// QuickTime-family file fitted inside it, and a slow picture into ASF written
+// at a rate whose last frame ends near the source's end. MP4, MOV and 3GP get their index before the
 // media, and each of the table's formats the source's tags with its creation
 // date. The value of "-i" and every other word pass unchanged.
 std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,

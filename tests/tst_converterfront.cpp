@@ -258,7 +258,7 @@ void TestConverterFront::Rewrites_data()
     const QString Palette = QStringLiteral(
         "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4");
     const QString AtMost480 =
-        QStringLiteral("scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,");
+        QStringLiteral("scale=w='min(480,trunc(iw*sar))':h='max(1,round(min(480,trunc(iw*sar))/dar))',setsar=1,");
     QTest::newRow("gif line: slower, narrower, its own palette")
         << QStringList{"-i", "a", "-an", "-loop", "0", "o.gif"}
         << QStringList{"-i", "a", "-an", "-loop", "0", "-vf", "fps=25/2," + AtMost480 + Palette, "-map_metadata", "0",
@@ -313,7 +313,7 @@ void TestConverterFront::SourceRewrites_data()
         QStringLiteral("scale=w='2*trunc(iw*min(1,4094/max(iw,ih))/2)':h='2*trunc(ih*min(1,4094/max(iw,ih))/2)'");
     const QStringList LateSound = {"-af", "aresample=first_pts=0"};
     const QString GifTail = QStringLiteral(
-        "scale=w='min(480,trunc(iw*sar))':h='max(2,trunc(min(480,trunc(iw*sar))/dar))',setsar=1,"
+        "scale=w='min(480,trunc(iw*sar))':h='max(1,round(min(480,trunc(iw*sar))/dar))',setsar=1,"
         "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4");
     using S = front::TSourceDescription;
 
@@ -450,6 +450,49 @@ void TestConverterFront::SourceRewrites_data()
                                                << QStringList();
     QTest::newRow("4096 wide at a chosen size: fitted only")
         << Large << MpgSized << "mpg" << QStringList{"-vf", Fit640x480};
+    // Slow pictures into Windows Media, which writes no frame durations: the last frame lasts.
+    const auto WmvRate = [&](const char *Fps) { return QStringList{"-vf", Fps + (u',' + Even), "-ac", "2"}; };
+    QTest::newRow("1 fps into wmv: 10 fps") << Rate(1, 1) << Wmv << "wmv" << WmvRate("fps=10/1");
+    QTest::newRow("3 fps into wmv: each frame 4 times") << Rate(3, 1) << Wmv << "wmv" << WmvRate("fps=12/1");
+    QTest::newRow("7.5 fps into wmv: twice") << Rate(15, 2) << Wmv << "wmv" << WmvRate("fps=30/2");
+    QTest::newRow("0.5 fps into wmv") << Rate(1, 2) << Wmv << "wmv" << WmvRate("fps=20/2");
+    QTest::newRow("10 fps into wmv: as for any source") << Rate(10, 1) << Wmv << "wmv"
+                                                         << QStringList{"-vf", Even, "-ac", "2"};
+    QTest::newRow("1 fps into wmv, filters of the line's own")
+        << Rate(1, 1) << Wmv + QStringList{"-vf", "hflip"} << "wmv" << QStringList{"-ac", "2"};
+    QTest::newRow("1 fps into mp4: durations kept") << Rate(1, 1) << Mp4 << "mp4" << H264;
+    // Pictures smaller than the encoder takes, framed in black; a strip too wide to show stretched.
+    const auto Sides = [](int Width, int Height) {
+        return TDescription(Clip([=](S &C) {
+            C.Width = Width;
+            C.Height = Height;
+        }));
+    };
+    const auto Pad = [](const char *Side) {
+        return QStringLiteral("pad=w='max(iw,%1)':h='max(ih,%1)':x='(ow-iw)/2':y='(oh-ih)/2'").arg(QLatin1String(Side));
+    };
+    const QStringList Webm = {"-crf", "29", "-vcodec", "libsvtav1", "-preset", "8", "-acodec", "libopus", "-ab", "160k"};
+    QTest::newRow("1x1 into mp4: 2x2") << Sides(1, 1) << Mp4 << "mp4"
+                                       << QStringList{"-vf", Pad("2") + u',' + Even, "-pix_fmt", "yuv420p"};
+    QTest::newRow("1 high into wmv") << Sides(640, 1) << Wmv << "wmv"
+                                     << QStringList{"-vf", Pad("2") + u',' + Even, "-ac", "2"};
+    QTest::newRow("2x2 into mp4: as for any source") << Sides(2, 2) << Mp4 << "mp4" << H264;
+    QTest::newRow("1x1 into webm: 64x64") << Sides(1, 1) << Webm << "webm" << QStringList{"-vf", Pad("64") + u',' + Even};
+    QTest::newRow("4000x16 into webm") << Sides(4000, 16) << Webm << "webm" << QStringList{"-vf", Pad("64") + u',' + Even};
+    QTest::newRow("64x64 into webm: as for any source") << Sides(64, 64) << Webm << "webm" << QStringList{"-vf", Even};
+    QTest::newRow("1x1 into avi: the encoder takes it") << Sides(1, 1) << Avi << "avi" << LateSound;
+    QTest::newRow("1x1 into mpg: the encoder takes it") << Sides(1, 1) << Mpg << "mpg" << QStringList();
+    QTest::newRow("1x1 into mp4 at a chosen size: scaled")
+        << Sides(1, 1) << QStringList{"-s", "640x480"} + Mp4 << "mp4" << QStringList{"-pix_fmt", "yuv420p"};
+    const QString Fit176x144 = QStringLiteral("scale=w='if(gt(dar,176/144),176,max(2,2*trunc(144*dar/2)))':"
+                                              "h='if(gt(dar,176/144),max(2,2*trunc(176/dar/2)),144)',"
+                                              "pad=176:144:(ow-iw)/2:(oh-ih)/2,setsar=1");
+    QTest::newRow("4000x16 into 3gp: fitted, as stretched it would show too wide")
+        << Sides(4000, 16) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
+    QTest::newRow("227x1 into 3gp: shows 32688 wide") << Sides(227, 1) << ThreeGp << "3gp" << QStringList();
+    QTest::newRow("228x1 into 3gp: would show 32832 wide")
+        << Sides(228, 1) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
+    QTest::newRow("4000x16 into mpg at its size") << Sides(4000, 16) << Mpg << "mpg" << QStringList();
     QTest::newRow("4096 wide into mp4") << Large << Mp4 << "mp4" << H264;
     const auto Sound = [](int SampleRate) {
         return TDescription(Clip([=](S &C) { C.SampleRate = SampleRate; }));

@@ -45,6 +45,7 @@ struct TFormat {
     const char *Extension;
     const char *VideoCodec; // nullptr: the format holds no picture
     bool EvenSides;         // the video encoder takes even sides only
+    int Smallest;           // the least side the video encoder takes
     const char *AudioCodec; // nullptr: the format holds no sound
     int MaxChannels;        // the encoder's limit, or the line's own channel count
     bool IndexAtFront = false; // the index before the media data, for playing while the file arrives
@@ -54,19 +55,20 @@ struct TFormat {
 };
 
 const TFormat Formats[] = {
-    {"mp4", "h264", true, "aac", 8, true, "tags date chapters"},
-    {"flv", "h264", true, "aac", 8, false, "tags date"},
-    {"mkv", "h264", true, "aac", 8, false, "tags date chapters"},
-    {"mpg", "mpeg1video", false, "mp2", 2},
-    {"avi", "mpeg4", false, "mp3", 2, false, "tags"},
-    {"mov", "h264", true, "aac", 8, true, "tags date chapters"},
+    {"mp4", "h264", true, 2, "aac", 8, true, "tags date chapters"},
+    {"flv", "h264", true, 2, "aac", 8, false, "tags date"},
+    {"mkv", "h264", true, 2, "aac", 8, false, "tags date chapters"},
+    {"mpg", "mpeg1video", false, 1, "mp2", 2},
+    {"avi", "mpeg4", false, 1, "mp3", 2, false, "tags"},
+    {"mov", "h264", true, 2, "aac", 8, true, "tags date chapters"},
     // Windows Media keeps no creation date of the source's.
-    {"wmv", "wmv2", true, "wmav2", 2, false, "tags chapters"},
+    {"wmv", "wmv2", true, 2, "wmav2", 2, false, "tags chapters"},
     // 3GP writes the title and author as 3GPP boxes, which the probe does not read.
-    {"3gp", "h263", true, "aac", 1, true, "date chapters"},
-    {"mp3", nullptr, false, "mp3", 2, false, "tags date chapters"},
-    {"webm", "av1", true, "opus", 8, false, "tags date chapters"},
-    {"gif", "gif", false, nullptr, 0},
+    {"3gp", "h263", true, 2, "aac", 1, true, "date chapters"},
+    {"mp3", nullptr, false, 1, "mp3", 2, false, "tags date chapters"},
+    // SVT-AV1 takes no side below 64.
+    {"webm", "av1", true, 64, "opus", 8, false, "tags date chapters"},
+    {"gif", "gif", false, 1, nullptr, 0},
 };
 
 // What sites take as an animated picture: at most 480 wide, at most 12.5 frames a second.
@@ -279,7 +281,7 @@ QList<TSource> Sources()
                  + QStringList{"-c:a", "aac"},
          .Shown = QSize(160, 120),
          .Channels = 1,
-         .Into = {"avi", "flv"},
+         .Into = {"avi", "flv", "wmv", "mp4", "mkv", "mov", "webm"},
          .FlashAndBeep = true},
         {.Name = "phone with sound: 15 fps, 8 kHz",
          .File = "phone15.3gp",
@@ -291,6 +293,19 @@ QList<TSource> Sources()
          .Channels = 1,
          .Into = {"avi"},
          .FlashAndBeep = true},
+        // Sizes at the edge: a single pixel, and a strip far wider than tall.
+        {.Name = "one pixel",
+         .File = "pixel.mkv",
+         .Make = Lavfi(QStringLiteral("color=c=red:size=1x1:rate=25:duration=1,format=rgb24")) + Sound(1)
+                 + QStringList{"-c:v", "ffv1", "-c:a", "flac"},
+         .Shown = QSize(1, 1),
+         .Channels = 1},
+        {.Name = "strip 4000x16",
+         .File = "strip.mp4",
+         .Make = Picture(QStringLiteral("4000x16"), 1, 25, "testsrc") + Sound(1) + QStringList{"-pix_fmt", "yuv420p"}
+                 + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(4000, 16),
+         .Channels = 1},
         {.Name = "dci 4k",
          .File = "dci4k.mp4",
          .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
@@ -479,6 +494,25 @@ double FileDuration(const QString &Path)
     if (!Probe.waitForFinished(60000))
         return 0;
     return Probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+// Where a file's picture ends: its last frame's time and duration, where the
+// format tells one; 0 when unknown.
+double PictureEnd(const QString &Path)
+{
+    QProcess Probe;
+    Probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "packet=pts_time,duration_time", "-of", "csv=p=0", Path});
+    if (!Probe.waitForFinished(60000))
+        return 0;
+    double End = 0;
+    for (const QByteArray &Line : Probe.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> Fields = Line.trimmed().split(',');
+        // "N/A" reads as no duration.
+        if (!Fields.isEmpty() && !Fields[0].isEmpty())
+            End = std::max(End, Fields[0].toDouble() + (Fields.size() > 1 ? Fields[1].toDouble() : 0.0));
+    }
+    return End;
 }
 
 bool IsMpeg1Rate(double Rate)
@@ -805,12 +839,14 @@ void TestFrontSources::Conversion()
                          qPrintable(QStringLiteral("%1x%2").arg(Stream.Shown.width()).arg(Stream.Shown.height())));
                 QVERIFY(std::abs(Shape(Stream.Shown) / Shape(Original) - 1) < 0.01);
             } else if (Gif) {
-                // Narrowed to what sites take, never widened, the shape kept.
+                // Narrowed to what sites take, never widened, the shape kept to the nearest row.
                 QCOMPARE(Stream.Shown.width(), std::min(Original.width(), AnimatedWidth));
-                QVERIFY2(std::abs(Shape(Stream.Shown) / Shape(Original) - 1) < 0.01,
+                const double Height = Stream.Shown.width() / Shape(Original);
+                QVERIFY2(std::abs(Stream.Shown.height() - Height) <= std::max(0.5, 0.01 * Height),
                          qPrintable(QStringLiteral("%1x%2").arg(Stream.Shown.width()).arg(Stream.Shown.height())));
             } else {
-                QSize Shown = Original;
+                // A picture smaller than the encoder takes is framed in black.
+                QSize Shown = Original.expandedTo(QSize(Format.Smallest, Format.Smallest));
                 if (Format.EvenSides)
                     Shown = QSize(Shown.width() & ~1, Shown.height() & ~1);
                 QCOMPARE(Stream.Shown, Shown);
@@ -914,6 +950,11 @@ void TestFrontSources::Conversion()
             QVERIFY2(std::abs(After - Before) <= 0.2,
                      qPrintable(QStringLiteral("%1 s for %2 s").arg(After).arg(Before)));
         }
+        // The picture lasts as long as the source's, also where the format writes no frame durations.
+        const double PictureWas = PictureEnd(Made.Path);
+        const double PictureIs = PictureEnd(Output);
+        QVERIFY2(std::abs(PictureIs - PictureWas) <= 0.2,
+                 qPrintable(QStringLiteral("the picture ends at %1 s, the source's at %2 s").arg(PictureIs).arg(PictureWas)));
         const std::optional<double> Offset = BeepAfterFlash(Output);
         QVERIFY2(Offset, "no flash or no beep found");
         QVERIFY2(std::abs(*Offset) <= 0.040, qPrintable(QStringLiteral("the beep comes %1 s after the flash").arg(*Offset)));
