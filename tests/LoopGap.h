@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QTimer>
 
@@ -10,7 +11,9 @@ namespace rendolia::test {
 
 // The longest time this thread's event loop went without turning, from the last
 // Restart: a timer that should tick every few milliseconds notes each late tick.
-// The test's own work between its waits counts too, so Restart after it.
+// The test's own work between its waits counts too, so Restart after it. Time the
+// thread was ready but waited for a processor (a machine busy with other tests) is
+// not the program's and is left out; time it worked or was blocked counts.
 class TLoopGap final : public QObject {
 public:
     TLoopGap()
@@ -24,6 +27,7 @@ public:
     {
         FClock.start();
         FLast = 0;
+        FLastQueued = QueuedMs();
         FLongest = 0;
     }
     qint64 LongestMs()
@@ -36,12 +40,23 @@ private:
     void Tick()
     {
         const qint64 Now = FClock.elapsed();
-        FLongest = std::max(FLongest, Now - FLast);
+        const qint64 Queued = QueuedMs();
+        FLongest = std::max(FLongest, Now - FLast - (Queued - FLastQueued));
         FLast = Now;
+        FLastQueued = Queued;
+    }
+    // How long this thread has waited on the run queue, from the scheduler's account.
+    static qint64 QueuedMs()
+    {
+        QFile Account(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!Account.open(QIODevice::ReadOnly))
+            return 0;
+        return Account.readAll().split(' ').value(1).toLongLong() / 1000000;
     }
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
+    qint64 FLastQueued = 0;
     qint64 FLongest = 0;
 };
 

@@ -2,6 +2,8 @@
 // registered as the default application in a temporary desktop, and stand-ins for the
 // file manager and the portal on a private session bus.
 #include "DropFileEdit.h"
+#include "FileList.h"
+#include "LoopGap.h"
 #include "Product.h"
 #include "SingleInstance.h"
 #include "WindowFixture.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
@@ -17,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +29,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace rendolia;
 using namespace rendolia::test;
@@ -158,6 +163,41 @@ public slots:
     }
 };
 
+// Takes each call and never answers it, as a hung program does.
+class TSilentNotificationsStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<QDBusMessage> Held;
+public slots:
+    QStringList GetCapabilities()
+    {
+        setDelayedReply(true);
+        Held << message();
+        return {};
+    }
+    uint Notify(const QString &, uint, const QString &, const QString &, const QString &, const QStringList &,
+                const QVariantMap &, int)
+    {
+        setDelayedReply(true);
+        Held << message();
+        return 0;
+    }
+};
+
+class TSilentWindowStandIn : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.rendolia.Rendolia")
+public:
+    QList<QDBusMessage> Held;
+public slots:
+    void Open(const QStringList &)
+    {
+        setDelayedReply(true);
+        Held << message();
+    }
+};
+
 // Hears the task bar entry's updates, as a dock does.
 class TLauncherListener : public QObject {
     Q_OBJECT
@@ -201,12 +241,20 @@ private slots:
     void SecondStartHandsOverAndEnds();
     void ShowFolderWithoutAFileManagerSaysSo();
     void EnterSavesUnderTheFreeName();
+    void SecondStartGivesUpOnAWindowThatNeverAnswers();
+    void HandOverTriedHostile_data();
+    void HandOverTriedHostile();
+    void EndOfARunWithoutAnAnsweringServer_data();
+    void EndOfARunWithoutAnAnsweringServer();
 
 private:
     std::unique_ptr<TMainForm> Form(const std::shared_ptr<IDesktop> &Desktop);
     QString FileIn(const QString &RelativePath);
     void SetOutput(const QString &Path);
     bool RegisterStandIn(QObject *StandIn, const QString &Service, const QString &Path);
+    // Starts the real program with Arguments and an engine that notes, in Marker, the
+    // window's question for its encoders after its first paint: how long until it came.
+    qint64 StartUntilItsWindowShows(QProcess &Program, const QStringList &Arguments, const QString &Marker);
 
     std::unique_ptr<TTemporaryDesktop> FTemporaryDesktop;
     std::unique_ptr<TSettingsSandbox> FSettings;
@@ -720,6 +768,169 @@ void TestShell::EnterSavesUnderTheFreeName()
     });
     QVERIFY(FDesktop->AskChoice(nullptr, QStringLiteral("The file exists."), QStringLiteral("Save as \u201Cclip (2).mkv\u201D")));
     QCOMPARE(Default, QStringLiteral("Save as \u201Cclip (2).mkv\u201D"));
+}
+
+qint64 TestShell::StartUntilItsWindowShows(QProcess &Program, const QStringList &Arguments, const QString &Marker)
+{
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("RENDOLIA_FFMPEG"),
+                       WriteScript(*FFiles, QStringLiteral("engine"), "printf x >> '" + QFile::encodeName(Marker) + "'; exit 1"));
+    // A cache of its own, so the engine is asked.
+    Environment.insert(QStringLiteral("XDG_CACHE_HOME"), FFiles->filePath(QStringLiteral("cache")));
+    Program.setProcessEnvironment(Environment);
+    QElapsedTimer Clock;
+    Clock.start();
+    Program.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), Arguments);
+    if (!Program.waitForStarted() || !QTest::qWaitFor([&Marker] { return QFile::exists(Marker); }, 60000))
+        return -1;
+    return Clock.elapsed();
+}
+
+void TestShell::SecondStartGivesUpOnAWindowThatNeverAnswers()
+{
+    // Another program holds the window's name on the bus and never answers: the second
+    // start gives up within 2 s and opens a window of its own. How long a window takes
+    // to show is measured first, by one that asks nobody.
+    const QString File = FileIn(QStringLiteral("clip.mp4"));
+    const auto Ended = [](QProcess &Program) {
+        Program.kill();
+        return Program.waitForFinished(30000);
+    };
+    QProcess Alone;
+    const qint64 Showing = StartUntilItsWindowShows(Alone, {QStringLiteral("--new-window"), File},
+                                                    FFiles->filePath(QStringLiteral("alone")));
+    QVERIFY(Ended(Alone));
+    QVERIFY(Showing > 0);
+
+    TSilentWindowStandIn Silent;
+    QVERIFY(RegisterStandIn(&Silent, QStringLiteral("com.rendolia.Rendolia"), QStringLiteral("/com/rendolia/Rendolia")));
+    QProcess Second;
+    const qint64 Shown = StartUntilItsWindowShows(Second, {File}, FFiles->filePath(QStringLiteral("second")));
+    const auto End = qScopeGuard([&] { Ended(Second); });
+    QVERIFY(Shown > 0);
+    QCOMPARE(Silent.Held.size(), 1); // it asked, and waited no longer than this
+    QVERIFY2(Shown - Showing < 2000, qPrintable(QStringLiteral("gave up after about %1 ms").arg(Shown - Showing)));
+    QCOMPARE(Second.state(), QProcess::Running);
+    FStandIns.unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
+}
+
+void TestShell::HandOverTriedHostile_data()
+{
+    // A second start of the real program hands its files to this test's window; "%1" is
+    // the folder of the files, the second start's current folder.
+    QTest::addColumn<QStringList>("Arguments");
+    QTest::addColumn<QStringList>("Listed"); // the window's list, by name, or its one source
+    QTest::addColumn<QStringList>("Refused"); // named in the window's message
+
+    QTest::newRow("paths with newlines") << QStringList{"%1/two\nlines.mp4", "%1/end\n.mp4"}
+                                         << QStringList{"two\nlines.mp4", "end\n.mp4"} << QStringList{};
+    QTest::newRow("relative paths") << QStringList{"clip.mp4", "./sub/../other.mp4"}
+                                    << QStringList{"clip.mp4", "other.mp4"} << QStringList{};
+    QTest::newRow("a FIFO and a device among them")
+        << QStringList{"fifo.mp4", "clip.mp4", "device.mp4", "other.mp4"} << QStringList{"clip.mp4", "other.mp4"}
+        << QStringList{"fifo.mp4", "device.mp4"};
+    QStringList Many;
+    QStringList ManyNames;
+    for (int Index = 0; Index < 10000; ++Index) {
+        ManyNames << QStringLiteral("a camera's video %1.mp4").arg(Index, 5, 10, QLatin1Char('0'));
+        Many << ManyNames.last();
+    }
+    QTest::newRow("ten thousand files") << Many << ManyNames << QStringList{};
+}
+
+void TestShell::HandOverTriedHostile()
+{
+    QFETCH(QStringList, Arguments);
+    QFETCH(QStringList, Listed);
+    QFETCH(QStringList, Refused);
+    const auto Named = [](QStringList Names) {
+        for (QString &Name : Names)
+            Name.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        return Names;
+    };
+    Arguments = Named(Arguments);
+    Listed = Named(Listed);
+    Refused = Named(Refused);
+    QVERIFY(QDir().mkpath(FFiles->filePath(QStringLiteral("sub"))));
+    for (const QString &Name : Listed)
+        FileIn(Name);
+    QCOMPARE(::mkfifo(QFile::encodeName(FFiles->filePath(QStringLiteral("fifo.mp4"))).constData(), 0600), 0);
+    // A device of the test's own, which reads as the null device does.
+    const bool Device = ::mknod(QFile::encodeName(FFiles->filePath(QStringLiteral("device.mp4"))).constData(),
+                                S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (!Device && Arguments.contains(QStringLiteral("device.mp4")))
+        QSKIP("making a device takes root");
+    const QMap<QString, QByteArray> Before = [this] {
+        QMap<QString, QByteArray> Files;
+        for (const QFileInfo &Info : QDir(FFiles->path()).entryInfoList(QDir::Files))
+            Files.insert(Info.fileName(), FileBytes(Info.filePath()));
+        return Files;
+    }();
+
+    TSingleInstance First;
+    QVERIFY(First.Claim());
+    const auto Release = qScopeGuard([] {
+        QDBusConnection::sessionBus().unregisterService(QStringLiteral("com.rendolia.Rendolia"));
+        QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
+    });
+    connect(&First, &TSingleInstance::FilesHanded, FForm.get(), &TMainForm::OpenFiles);
+    QProcess Second;
+    Second.setWorkingDirectory(FFiles->path());
+    QStringList Paths;
+    for (const QString &Argument : Arguments)
+        Paths << (Argument.contains(u"%1") ? Argument.arg(FFiles->path()) : Argument);
+    TLoopGap Gap;
+    Second.start(QStringLiteral(RENDOLIA_PROGRAM_DIR "rendolia"), Paths);
+    QVERIFY(Second.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&Second] { return Second.state() == QProcess::NotRunning; }, 30000));
+    QCOMPARE(Second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Second.exitCode(), 0);
+    QAbstractItemModel *Rows = Find<QListView>(*FForm, "FileListView")->model();
+    QTRY_VERIFY_WITH_TIMEOUT(Rows->rowCount() == Listed.size() || Listed.size() == 1, 30000);
+    QStringList Names;
+    for (int Row = 0; Row < Rows->rowCount(); ++Row)
+        Names << Rows->index(Row, 0).data().toString();
+    QCOMPARE(Names, Listed);
+    if (Refused.isEmpty())
+        QCOMPARE(FDesktop->Messages, QStringList());
+    else
+        QTRY_COMPARE(FDesktop->Messages.size(), 1);
+    for (const QString &Name : Refused)
+        QVERIFY2(FDesktop->Messages.first().contains(Name), qPrintable(FDesktop->Messages.first()));
+    const qint64 Longest = Gap.LongestMs();
+    for (auto File = Before.cbegin(); File != Before.cend(); ++File)
+        QCOMPARE(FileBytes(FFiles->filePath(File.key())), File.value());
+    QVERIFY2(Longest <= 100, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
+}
+
+void TestShell::EndOfARunWithoutAnAnsweringServer_data()
+{
+    QTest::addColumn<bool>("Server"); // one that takes each call and never answers; else none
+    QTest::newRow("no notification server") << false;
+    QTest::newRow("a server that never answers") << true;
+}
+
+void TestShell::EndOfARunWithoutAnAnsweringServer()
+{
+    // The window is not in front, so the end is notified too; the window shows it at once.
+    QFETCH(bool, Server);
+    TSilentNotificationsStandIn Silent;
+    if (Server)
+        QVERIFY(RegisterStandIn(&Silent, QStringLiteral("org.freedesktop.Notifications"),
+                                QStringLiteral("/org/freedesktop/Notifications")));
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    DropSource(*FForm, Touch(FFiles->path() + QStringLiteral("/trip.avi"), QByteArray(4096, 's')));
+    const QByteArray Source = FileBytes(FFiles->path() + QStringLiteral("/trip.avi"));
+    TLoopGap Gap;
+    // Shown with the end of the run, in the same turn of the window's loop, before any answer.
+    ConvertAndWait(*FForm);
+    QCOMPARE(Find<QLabel>(*FForm, "InfoLabel")->text(), FForm->Message(MsgConverted));
+    if (Server)
+        QTRY_COMPARE_WITH_TIMEOUT(Silent.Held.size(), 1, 20000);
+    const qint64 Longest = Gap.LongestMs();
+    QCOMPARE(FileBytes(FFiles->path() + QStringLiteral("/trip.avi")), Source);
+    QCOMPARE(FileBytes(FFiles->path() + QStringLiteral("/trip.mp4")), QByteArray("video"));
+    QVERIFY2(Longest <= 100, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
 }
 
 QTEST_MAIN(TestShell)

@@ -96,7 +96,12 @@ private:
     bool IsConverting() const;
     // Every way in ends here: the files the source rule takes go into the source box or the
     // list, and the others are named, once, in one message.
+    // Thousands of files are judged and listed a slice at a time, so that the window never
+    // stops for long; a few are taken at once.
     void AddSources(const QStringList &Files);
+    void JudgeIncoming();
+    void PlaceSources(const QStringList &Taken);
+    void ListIncoming();
     // Names the refused files in one message; those of the start once the window is on the screen.
     void TellRefused(const QStringList &Refused);
     // The choices a list's files are named and converted with.
@@ -308,6 +313,11 @@ private:
     TFileList *FileList = nullptr;
     std::unique_ptr<TListKeeper> FListKeeper; // after the queue: it writes the list once more as it goes
     QStringList FPendingSources;          // handed over while one file converted
+    QStringList FIncoming;                // come, not yet judged by the source rule
+    QStringList FJudgedTaken;             // judged and taken, to be placed once all are judged
+    QStringList FJudgedRefused;           // judged and refused, to be named once all are judged
+    QStringList FToList;                  // taken, going into the list
+    bool FSliceDue = false;               // a slice of that work waits for the next turn
     QString FListChoices;                 // those the list was last converted or named with
     bool FCreating = false;               // the window is being made, not yet shown
     QStringList FRefusedAtStart;          // files of the command line it refused

@@ -10,11 +10,13 @@
 #include "extFunc.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 namespace rendolia {
@@ -35,13 +37,40 @@ void TMainForm::SourceFilenameEditDropFiles(const QStringList &Files)
     AddSources(Files);
 }
 
+namespace {
+
+// The most a slice of judging or listing files keeps the window's thread.
+constexpr qint64 SliceMs = 20;
+
+} // namespace
+
 void TMainForm::AddSources(const QStringList &Files)
 {
-    QStringList Taken;
-    QStringList Refused;
-    for (const QString &File : Files)
-        (IsSourceFile(File) ? Taken : Refused) << File;
-    TellRefused(Refused);
+    FIncoming << Files;
+    if (!FSliceDue)
+        JudgeIncoming();
+}
+
+void TMainForm::JudgeIncoming()
+{
+    FSliceDue = false;
+    QElapsedTimer Slice;
+    Slice.start();
+    while (!FIncoming.isEmpty() && Slice.elapsed() < SliceMs) {
+        const QString File = FIncoming.takeFirst();
+        (IsSourceFile(File) ? FJudgedTaken : FJudgedRefused) << File;
+    }
+    if (!FIncoming.isEmpty()) {
+        FSliceDue = true;
+        QTimer::singleShot(0, this, [this] { Guarded([this] { JudgeIncoming(); }); });
+        return;
+    }
+    TellRefused(std::exchange(FJudgedRefused, {}));
+    PlaceSources(std::exchange(FJudgedTaken, {}));
+}
+
+void TMainForm::PlaceSources(const QStringList &Taken)
+{
     if (Taken.isEmpty())
         return;
     // Files have come: the word that there was nothing to do no longer holds.
@@ -52,7 +81,7 @@ void TMainForm::AddSources(const QStringList &Files)
         FPendingSources << Taken;
         return;
     }
-    if (FQueue.Count() == 0 && Taken.size() == 1) {
+    if (FQueue.Count() == 0 && FToList.isEmpty() && Taken.size() == 1) {
         // One file as ever: into the source box, the output after it.
         SourceFilenameEdit->setText(QFileInfo(Taken.first()).absoluteFilePath());
         FollowSource();
@@ -60,12 +89,33 @@ void TMainForm::AddSources(const QStringList &Files)
         return;
     }
     // The file already chosen goes first, unless it was just converted.
-    if (FQueue.Count() == 0 && !IsConverting() && !FSourceConverted && QFileInfo(SourceFilenameEdit->text()).isFile())
-        FQueue.Add({SourceFilenameEdit->text()});
-    FQueue.Add(Taken);
-    UpdateList();
-    FListChoices = ListChoices();
-    FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
+    if (FQueue.Count() == 0 && FToList.isEmpty() && !IsConverting() && !FSourceConverted
+        && QFileInfo(SourceFilenameEdit->text()).isFile())
+        FToList << SourceFilenameEdit->text();
+    FToList << Taken;
+    if (!FSliceDue)
+        ListIncoming();
+}
+
+void TMainForm::ListIncoming()
+{
+    FSliceDue = false;
+    QElapsedTimer Slice;
+    Slice.start();
+    constexpr qsizetype Step = 100;
+    while (!FToList.isEmpty() && Slice.elapsed() < SliceMs) {
+        FQueue.Add(FToList.first(std::min(Step, FToList.size())));
+        FToList.remove(0, std::min(Step, FToList.size()));
+        UpdateList();
+        FListChoices = ListChoices();
+        FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
+    }
+    if (!FToList.isEmpty()) {
+        FSliceDue = true;
+        QTimer::singleShot(0, this, [this] { Guarded([this] { ListIncoming(); }); });
+    } else if (!FIncoming.isEmpty()) {
+        JudgeIncoming();
+    }
 }
 
 void TMainForm::TellRefused(const QStringList &Refused)

@@ -12,8 +12,10 @@ namespace {
 const QString ServiceName = QStringLiteral("com.rendolia.Rendolia");
 const QString ObjectPath = QStringLiteral("/com/rendolia/Rendolia");
 const QString InterfaceName = QStringLiteral("com.rendolia.Rendolia");
-// A window that does not answer in this time is taken as gone.
-constexpr int HandOverTimeoutMs = 5000;
+// A window that does not answer in this time is taken as gone, and this start opens its
+// own: a live window answers at once (its thread never stops for long), and a user who
+// started the program should not wait on a hung one.
+constexpr int HandOverTimeoutMs = 1000;
 
 } // namespace
 
