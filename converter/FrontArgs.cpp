@@ -360,6 +360,15 @@ std::optional<std::string> FrameRateForAsf(const TSourceDescription &Source)
     return "fps=" + std::to_string(Times * Source.RateNum) + "/" + std::to_string(Source.RateDen);
 }
 
+// The filter that makes one stereo track, "[sound]", of the source's pair of
+// mono tracks; from time 0 where the muxer has no start time per stream.
+std::string PairedSound(const TSourceDescription &Source, bool FromZero)
+{
+    return "[0:" + std::to_string(Source.AudioIndex) + "][0:" + std::to_string(Source.PairedAudioIndex)
+           + "]join=inputs=2:channel_layout=stereo:map=0.0-FL|1.0-FR" + (FromZero ? ",aresample=first_pts=0" : "")
+           + "[sound]";
+}
+
 // Words that make the output play widely, placed among the output's options.
 std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin,
                                          const std::optional<TSourceDescription> &Source)
@@ -380,11 +389,18 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     // as far as it would take any: a sound format keeps a cover only. The
     // first of two passes ("null") reads the same picture as the second.
     const bool Known = Muxed || Format == "vcd";
-    if (Source && Source->StreamChoice && !Options.Map && (Known || Format == "null")) {
+    const bool Mapped = Source && Source->StreamChoice && !Options.Map && (Known || Format == "null");
+    // A pair of mono tracks becomes one stereo track where the sound is encoded
+    // and the line filters it in no way of its own.
+    const bool Paired = Mapped && Source->HasAudio && Source->PairedAudioIndex >= 0 && !Audio.empty()
+                        && !Options.AudioFilter;
+    if (Mapped) {
         const bool TakesPicture = !Known || *DefaultEncoders(Format).Video || Source->AttachedPicture;
         if (Source->HasVideo && !Options.NoVideo && TakesPicture)
             Additions.insert(Additions.end(), {"-map", "0:" + std::to_string(Source->VideoIndex)});
-        if (Source->HasAudio && !Options.NoAudio)
+        if (Paired)
+            Additions.insert(Additions.end(), {"-map", "[sound]"});
+        else if (Source->HasAudio && !Options.NoAudio)
             Additions.insert(Additions.end(), {"-map", "0:" + std::to_string(Source->AudioIndex)});
     }
     if (Picture && !Options.VideoFilter) {
@@ -438,7 +454,9 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     const bool Sound = !Audio.empty() && Source && Source->HasAudio;
     // AVI has no start time per stream: sound that starts late would play early.
     const bool FromZero = Sound && Muxed && Muxed->SoundStartsAtZero && Source->HasVideo && !Options.NoVideo;
-    if (FromZero && !Options.AudioFilter)
+    if (Paired)
+        Additions.insert(Additions.end(), {"-filter_complex", PairedSound(*Source, FromZero)});
+    else if (FromZero && !Options.AudioFilter)
         Additions.insert(Additions.end(), {"-af", "aresample=first_pts=0"});
     // The MP3 encoder's start delay gives the sound times below zero, for which
     // the muxer would move the picture by whole frames: a second each at 1 fps.
@@ -548,6 +566,7 @@ std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Argu
     Demanding.HasAudio = true;
     Demanding.SampleRate = 8000;
     Demanding.StreamChoice = true;
+    Demanding.PairedAudioIndex = 2;
     TSourceDescription HighRate = Demanding;
     HighRate.SampleRate = 192000;
     const std::vector<std::string> Plain = RewriteArguments(Arguments);

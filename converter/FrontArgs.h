@@ -18,7 +18,8 @@ namespace rendolia::front {
 // MPEG-1 at a chosen size a picture fitted inside it, so that sources as users
 // have them convert and play on common players. With a description of the
 // source it adds what that source needs: the picture and sound to take where
-// it has several (as described), a deinterlacer, a tone-map to
+// it has several (as described; a pair of mono tracks joined as one stereo
+// track), a deinterlacer, a tone-map to
 // BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
 // players take, a cover picture turned into plain video, an AVI sound
 // start padded to the picture's, a picture smaller than its encoder takes

@@ -199,6 +199,8 @@ std::optional<std::pair<int, TStreamFields>> ReadStreamLine(std::string_view Lin
             Fields[StartsWith(Second, "fps") ? "avg_frame_rate" : "r_frame_rate"] = *Rate;
         } else if (Kind == "Audio" && Second == "Hz" && AllDigits(First, 9)) {
             Fields["sample_rate"] = std::string(First);
+        } else if (Kind == "Audio" && (Item == "mono" || Item == "1 channels")) {
+            Fields["channels"] = "1"; // all the front asks of the channels
         }
     }
     return std::make_pair(std::stoi(std::string(Line.substr(0, IndexEnd))), std::move(Fields));

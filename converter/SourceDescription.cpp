@@ -68,6 +68,7 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
     std::size_t Audio = Streams.size();
     int Pictures = 0;
     int Sounds = 0;
+    std::vector<std::size_t> MonoSounds;
     for (std::size_t I = 0; I < Streams.size(); ++I) {
         const TStreamFields &Fields = Streams[I];
         const std::string Kind = FieldOf(Fields, "codec_type");
@@ -78,6 +79,8 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
                 Video = I;
         } else if (Kind == "audio") {
             ++Sounds;
+            if (FieldOf(Fields, "channels") == "1")
+                MonoSounds.push_back(I);
             // The default sound, else the first: engine versions differ in their own choice.
             if (Audio == Streams.size() || (!IsDefault(Streams[Audio]) && IsDefault(Fields)))
                 Audio = I;
@@ -102,6 +105,11 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
         Source.Primaries = FieldOf(*Picture, "color_primaries");
         Source.Matrix = FieldOf(*Picture, "color_space");
         Source.Range = FieldOf(*Picture, "color_range");
+    }
+    // One sound channel a track, as studio recorders and cameras write them.
+    if (Sounds > 1 && MonoSounds.size() == static_cast<std::size_t>(Sounds)) {
+        Audio = MonoSounds[0];
+        Source.PairedAudioIndex = IndexOf(Streams[MonoSounds[1]], MonoSounds[1]);
     }
     if (Audio < Streams.size()) {
         Source.HasAudio = true;

@@ -30,6 +30,10 @@ struct TSourceDescription {
     bool StreamChoice = false;
     int VideoIndex = 0;
     int AudioIndex = 0;
+    // A professional file's sound as a set of mono tracks: the second of them,
+    // which goes with the first (AudioIndex) as one stereo track; -1 for none.
+    // A sound chosen otherwise takes this off.
+    int PairedAudioIndex = -1;
     // The engine has the filters that tone-map a picture of high dynamic range.
     bool ToneMapFilters = false;
 };
@@ -40,7 +44,8 @@ using TStreamFields = std::map<std::string, std::string>;
 
 // The source whose streams, in their order, are these: the first picture that
 // is no cover (a cover where there is none) and the default sound, else the
-// first. Nothing when it has neither.
+// first; where every sound is mono and there are several, the first two as
+// one pair. Nothing when it has neither.
 std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams);
 
 } // namespace rendolia::front

@@ -82,6 +82,8 @@ QString Summary(const TDescription &Source)
         Parts << QStringLiteral("audio %1").arg(Source->SampleRate);
     if (Source->StreamChoice)
         Parts << QStringLiteral("taken 0:%1 0:%2").arg(Source->VideoIndex).arg(Source->AudioIndex);
+    if (Source->PairedAudioIndex >= 0)
+        Parts << QStringLiteral("paired with 0:%1").arg(Source->PairedAudioIndex);
     return Parts.join(QStringLiteral("; "));
 }
 
@@ -549,6 +551,29 @@ void TestConverterFront::SourceRewrites_data()
         << QStringList{"-map", "0:1", "-vf", "fps=25/2," + GifTail};
     QTest::newRow("two sounds, streams of the line's own")
         << Choice(0, 2) << Mp4 + QStringList{"-map", "0:1"} << "mp4" << H264;
+    // A pair of mono tracks as one stereo track.
+    const TDescription Pair = Clip([](S &C) {
+        C.StreamChoice = true;
+        C.AudioIndex = 1;
+        C.PairedAudioIndex = 2;
+    });
+    const QString Join = QStringLiteral("[0:1][0:2]join=inputs=2:channel_layout=stereo:map=0.0-FL|1.0-FR");
+    QTest::newRow("mono pair into mp4")
+        << Pair << Mp4 << "mp4" << QStringList{"-map", "0:0", "-map", "[sound]"} + H264
+                                    + QStringList{"-filter_complex", Join + "[sound]"};
+    QTest::newRow("mono pair into avi: from time 0 in the same filter")
+        << Pair << Avi << "avi"
+        << QStringList{"-map", "0:0", "-map", "[sound]", "-filter_complex", Join + ",aresample=first_pts=0[sound]"};
+    QTest::newRow("mono pair into mp3")
+        << Pair << Mp3 << "mp3" << QStringList{"-map", "[sound]", "-filter_complex", Join + "[sound]"};
+    QTest::newRow("mono pair, a sound filter of the line's own: the first track")
+        << Pair << Mp4 + QStringList{"-af", "volume=2"} << "mp4" << QStringList{"-map", "0:0", "-map", "0:1"} + H264;
+    QTest::newRow("mono pair, sound copied: the first track")
+        << Pair << Mp4 + QStringList{"-c:a", "copy"} << "mp4" << QStringList{"-map", "0:0", "-map", "0:1"} + H264;
+    QTest::newRow("mono pair, no sound") << Pair << Mp4 + QStringList{"-an"} << "mp4"
+                                         << QStringList{"-map", "0:0"} + H264;
+    QTest::newRow("mono pair, streams of the line's own")
+        << Pair << Mp4 + QStringList{"-map", "0:1"} << "mp4" << H264;
 
     // Sound that starts late in AVI
     QTest::newRow("picture and sound into avi") << TDescription(Clip()) << Avi << "avi" << LateSound;
@@ -680,6 +705,18 @@ void TestConverterFront::ProbeListing_data()
            "index=2|codec_type=audio|sample_rate=32000|disposition:default=1\n"
            "index=3|codec_type=audio|sample_rate=44100|disposition:default=1\n"
         << "video dvvideo 720x576 25/1 unknown; audio 32000; taken 0:1 0:2";
+    // One sound channel a track: the first two make a stereo pair, whichever is marked the default.
+    const QString Mono = QStringLiteral("codec_type=audio|sample_rate=48000|channels=1|disposition:default=%1\n");
+    const QString Picture = QStringLiteral("codec_type=video|width=720|height=576|r_frame_rate=25/1\n");
+    QTest::newRow("four mono tracks: the first two paired")
+        << Picture + Mono.arg(0) + Mono.arg(0) + Mono.arg(0) + Mono.arg(0)
+        << "video 720x576 25/1; audio 48000; taken 0:0 0:1; paired with 0:2";
+    QTest::newRow("two mono tracks, the second the default")
+        << Picture + Mono.arg(0) + Mono.arg(1) << "video 720x576 25/1; audio 48000; taken 0:0 0:1; paired with 0:2";
+    QTest::newRow("mono and stereo tracks: no pair")
+        << Picture + Mono.arg(0) + "codec_type=audio|sample_rate=48000|channels=2|disposition:default=0\n"
+        << "video 720x576 25/1; audio 48000; taken 0:0 0:1";
+    QTest::newRow("one mono track") << Picture + Mono.arg(0) << "video 720x576 25/1; audio 48000";
     QTest::newRow("a timestamp clock for a rate: the average counts")
         << "codec_type=video|width=160|height=120|r_frame_rate=1000/1|avg_frame_rate=15/1\n"
         << "video 160x120 15/1";
@@ -810,6 +847,22 @@ void TestConverterFront::EngineAccount_data()
            "  Stream #0:2(deu): Audio: aac (LC), 48000 Hz, stereo, fltp (default) (forced)\n"
            "Stream mapping:\n"
         << true << "video h264 320x240 25/1 progressive; audio 48000; taken 0:0 0:2";
+    QTest::newRow("mono tracks of a studio file")
+        << "Guessed Channel Layout for Input Stream #0.1 : mono\n"
+           "Input #0, mxf, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Video: mpeg2video (Main), yuv420p(tv, progressive), 320x240 [SAR 1:1 DAR 4:3], 25 fps, "
+           "25 tbr, 25 tbn\n"
+           "  Stream #0:1: Audio: pcm_s16le, 48000 Hz, mono, s16, 768 kb/s\n"
+           "  Stream #0:2: Audio: pcm_s24le, 48000 Hz, 1 channels, s32, 1152 kb/s\n"
+           "  Stream #0:3: Audio: pcm_s16le, 48000 Hz, mono, s16, 768 kb/s\n"
+           "Stream mapping:\n"
+        << true << "video mpeg2video 320x240 25/1 progressive tv; audio 48000; taken 0:0 0:1; paired with 0:2";
+    QTest::newRow("a mono and a stereo track")
+        << "Input #0, mxf, from '/v/it's.mpg':\n"
+           "  Stream #0:0: Audio: pcm_s16le, 48000 Hz, mono, s16, 768 kb/s\n"
+           "  Stream #0:1: Audio: pcm_s16le, 48000 Hz, stereo, s16, 1536 kb/s\n"
+           "Stream mapping:\n"
+        << true << "audio 48000; taken 0:0 0:0";
     QTest::newRow("subtitles only")
         << "Input #0, srt, from '/v/it's.mpg':\n  Stream #0:0: Subtitle: subrip\nStream mapping:\n" << true << "none";
     QTest::newRow("the source cannot be read")

@@ -293,6 +293,16 @@ QList<TSource> Sources()
          .Channels = 1,
          .Into = {"avi"},
          .FlashAndBeep = true},
+        // A studio file: one sound channel a track, the first two left and right.
+        {.Name = "four mono tracks",
+         .File = "studio.mxf",
+         .Make = Picture(QStringLiteral("320x240"), 1) + Sound(1, QStringLiteral("mono"), 48000)
+                 + Sound(1, QStringLiteral("mono"), 48000) + Sound(1, QStringLiteral("mono"), 48000)
+                 + Sound(1, QStringLiteral("mono"), 48000)
+                 + QStringList{"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-map", "4", "-c:v", "mpeg2video",
+                               "-c:a", "pcm_s16le"},
+         .Shown = QSize(320, 240),
+         .Channels = 2},
         // Sizes at the edge: a single pixel, and a strip far wider than tall.
         {.Name = "one pixel",
          .File = "pixel.mkv",
