@@ -134,7 +134,12 @@ public:
             File.write(Bytes);
     }
     // The converter in the program folder: a script, or the real front.
-    void SetConverter(const QByteArray &Script) const { WriteScript(FDir, QStringLiteral("ffmpeg"), Script); }
+    void SetConverter(const QByteArray &Script) const
+    {
+        // Never written through the link to the real front.
+        QFile::remove(File(QStringLiteral("ffmpeg")));
+        WriteScript(FDir, QStringLiteral("ffmpeg"), Script);
+    }
     void UseRealConverter() const
     {
         QFile::remove(File(QStringLiteral("ffmpeg")));

@@ -11,12 +11,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QListView>
 #include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace rendolia;
@@ -50,6 +52,8 @@ private slots:
     void cleanup();
     void FilesTriedWhileTheyWait_data();
     void FilesTriedWhileTheyWait();
+    void DiskFullInTheMiddle();
+    void TenThousandFiles();
 
 private:
     QAbstractItemModel *Rows() const { return Find<QListView>(*FForm, "FileListView")->model(); }
@@ -211,6 +215,90 @@ void TestHostileList::FilesTriedWhileTheyWait()
     const QMap<QString, QByteArray> After = FilesUnder(Folder);
     for (auto File = Users.cbegin(); File != Users.cend(); ++File)
         QVERIFY2(After.value(File.key()) == File.value(), qPrintable(File.key()));
+    QVERIFY2(Longest <= LongestPauseMs, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
+}
+
+void TestHostileList::DiskFullInTheMiddle()
+{
+    // a.avi and c.avi are short, b.avi long: on a file system of its own, filled so that
+    // the new files of a and c fit and b's does not, b fails, its unfinished file goes,
+    // and c converts after it.
+    QTemporaryDir Small;
+    const QByteArray Point = QFile::encodeName(Small.path());
+    const bool Mounted = ::mount("tmpfs", Point.constData(), "tmpfs", 0, "size=8m") == 0;
+    const auto Unmount = qScopeGuard([&] {
+        if (Mounted)
+            ::umount2(Point.constData(), MNT_DETACH);
+    });
+    const QString Folder = Mounted ? Small.path() : FFiles->path();
+    const auto In = [&Folder](const QString &Name) { return Folder + u'/' + Name; };
+    QString Long = FClips.filePath(QStringLiteral("long.avi"));
+    QVERIFY(QFile::exists(Long) || MakeClip(Long, 8, QStringLiteral("160x120")));
+    QVERIFY(QFile::copy(FClip, In("a.avi")) && QFile::copy(Long, In("b.avi")) && QFile::copy(FClip, In("c.avi")));
+    if (Mounted) {
+        // What each new file takes, from the same files converted where there is room.
+        QTemporaryDir Room;
+        for (const char *Name : {"a.avi", "b.avi"})
+            QVERIFY(QFile::copy(In(QLatin1String(Name)), Room.filePath(QLatin1String(Name))));
+        Drop({Room.filePath(QStringLiteral("a.avi")), Room.filePath(QStringLiteral("b.avi"))});
+        ConvertAndWait(*FForm, 60000);
+        QCOMPARE(RowStates(), (QStringList{"converted", "converted"}));
+        const qint64 Short = QFileInfo(Room.filePath(QStringLiteral("a.mp4"))).size();
+        const qint64 Big = QFileInfo(Room.filePath(QStringLiteral("b.mp4"))).size();
+        QVERIFY2(Big > 3 * Short, qPrintable(QStringLiteral("the long clip's file (%1) is not large enough beside the short one's (%2)").arg(Big).arg(Short)));
+        FForm = MakeForm(*FFolder, FDesktop);
+        FForm->show();
+        struct statvfs Space {};
+        QCOMPARE(::statvfs(Point.constData(), &Space), 0);
+        const qint64 Free = qint64(Space.f_bavail) * qint64(Space.f_frsize);
+        const qint64 Leave = 2 * Short + (Big - Short) / 2;
+        QVERIFY(Free > Leave);
+        Touch(In("filler"), QByteArray(Free - Leave, 'f'));
+    } else {
+        // No file system of its own to fill: an engine that meets a full disk at b's end.
+        FFolder->SetConverter("for a in \"$@\"; do last=$a; done\n"
+                              "case \"$last\" in *b.mp4) printf 'the first part' > \"$last\";"
+                              " echo 'Error writing trailer of b.mp4: No space left on device' >&2; exit 0;; esac\n"
+                              "printf video > \"$last\"");
+    }
+    const QMap<QString, QByteArray> Users = FilesUnder(Folder);
+    Drop({In("a.avi"), In("b.avi"), In("c.avi")});
+    TLoopGap Gap;
+    ConvertAndWait(*FForm, 60000);
+    const qint64 Longest = Gap.LongestMs();
+    QCOMPARE(RowStates(), (QStringList{"converted", "failed", "converted"}));
+    const QString Why = FForm->findChild<TFileList *>()->RowToolTip(Rows()->index(1, 0));
+    QVERIFY2(Why.contains(QStringLiteral("No space left on device")), qPrintable(Why));
+    QVERIFY(!QFile::exists(In("b.mp4")));
+    QVERIFY(QFileInfo(In("c.mp4")).size() > 0);
+    const QMap<QString, QByteArray> After = FilesUnder(Folder);
+    for (auto File = Users.cbegin(); File != Users.cend(); ++File)
+        QVERIFY2(After.value(File.key()) == File.value(), qPrintable(File.key()));
+    QVERIFY2(Longest <= LongestPauseMs, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
+    QVERIFY2(!ProcessRunsWith(Folder), "a process of the list was left");
+}
+
+void TestHostileList::TenThousandFiles()
+{
+    // Dropped at once, converted in part and stopped.
+    FFolder->SetConverter("for a in \"$@\"; do last=$a; done; printf video > \"$last\"");
+    QStringList Paths;
+    for (int Index = 0; Index < 10000; ++Index)
+        Paths << Touch(FFiles->filePath(QStringLiteral("clip %1.avi").arg(Index, 5, 10, QLatin1Char('0'))),
+                       "source " + QByteArray::number(Index));
+    TLoopGap Gap;
+    Drop(Paths);
+    QTRY_COMPARE_WITH_TIMEOUT(Rows()->rowCount(), 10000, 60000);
+    Find<QPushButton>(*FForm, "ConvertBitBtn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(RowStates().count(QStringLiteral("converted")) >= 3, 60000);
+    Find<QPushButton>(*FForm, "StopConvBitBtn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<QPushButton>(*FForm, "StopConvBitBtn")->isEnabled(), 60000);
+    const qint64 Longest = Gap.LongestMs();
+    const QStringList States = RowStates();
+    QVERIFY(States.count(QStringLiteral("converted")) >= 3);
+    QCOMPARE(States.count(QStringLiteral("converted")) + States.count(QStringLiteral("waiting")), 10000);
+    for (int Index = 0; Index < Paths.size(); ++Index)
+        QCOMPARE(FileBytes(Paths[Index]), "source " + QByteArray::number(Index));
     QVERIFY2(Longest <= LongestPauseMs, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
 }
 
