@@ -169,6 +169,11 @@ std::optional<std::pair<int, TStreamFields>> ReadStreamLine(std::string_view Lin
 
     TStreamFields Fields;
     Fields["index"] = std::string(Line.substr(0, IndexEnd));
+    // "1[0x1c0](eng): ": the language, as the probe gives its tag.
+    const std::string_view Head = Line.substr(IndexEnd, Colon - IndexEnd);
+    const std::size_t Language = Head.find('(');
+    if (Language != None && EndsWith(Head, ")"))
+        Fields["tag:language"] = std::string(Head.substr(Language + 1, Head.size() - Language - 2));
     Fields["codec_type"] = Kind == "Video" ? "video" : Kind == "Audio" ? "audio" : "other";
     Fields["disposition:attached_pic"] = Body.find("(attached pic)") == None ? "0" : "1";
     Fields["disposition:default"] = Body.find("(default)") == None ? "0" : "1";

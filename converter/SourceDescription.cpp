@@ -60,6 +60,15 @@ int IndexOf(const TStreamFields &Fields, std::size_t Place)
     return Given.empty() ? static_cast<int>(Place) : static_cast<int>(ReadNumber(Given));
 }
 
+// Two sound tracks of one recording: the same coding, rate and language.
+bool AlikeTracks(const TStreamFields &First, const TStreamFields &Second)
+{
+    for (const char *Key : {"codec_name", "sample_rate", "tag:language"})
+        if (FieldOf(First, Key) != FieldOf(Second, Key))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams)
@@ -106,8 +115,10 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
         Source.Matrix = FieldOf(*Picture, "color_space");
         Source.Range = FieldOf(*Picture, "color_range");
     }
-    // One sound channel a track, as studio recorders and cameras write them.
-    if (Sounds > 1 && MonoSounds.size() == static_cast<std::size_t>(Sounds)) {
+    // One sound channel a track, as studio recorders and cameras write them;
+    // not the sounds of several programs, nor a film's languages.
+    if (Sounds > 1 && MonoSounds.size() == static_cast<std::size_t>(Sounds) && Pictures <= 1
+        && AlikeTracks(Streams[MonoSounds[0]], Streams[MonoSounds[1]])) {
         Audio = MonoSounds[0];
         Source.PairedAudioIndex = IndexOf(Streams[MonoSounds[1]], MonoSounds[1]);
     }

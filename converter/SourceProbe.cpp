@@ -137,7 +137,7 @@ std::vector<std::string> ProbeArguments(const std::string &Source)
 {
     return {"-v", "error", "-show_entries",
             "stream=index,codec_type,codec_name,width,height,r_frame_rate,avg_frame_rate,field_order,color_transfer,"
-            "color_primaries,color_space,color_range,sample_rate,channels:stream_disposition=default,attached_pic",
+            "color_primaries,color_space,color_range,sample_rate,channels:stream_tags=language:stream_disposition=default,attached_pic",
             "-of", "compact=p=0", "-i", Source};
 }
 

@@ -717,6 +717,17 @@ void TestConverterFront::ProbeListing_data()
         << Picture + Mono.arg(0) + "codec_type=audio|sample_rate=48000|channels=2|disposition:default=0\n"
         << "video 720x576 25/1; audio 48000; taken 0:0 0:1";
     QTest::newRow("one mono track") << Picture + Mono.arg(0) << "video 720x576 25/1; audio 48000";
+    QTest::newRow("mono tracks of two languages: no pair")
+        << Picture + Mono.arg(0).replace(u'\n', "|tag:language=eng\n") + Mono.arg(0).replace(u'\n', "|tag:language=deu\n")
+        << "video 720x576 25/1; audio 48000; taken 0:0 0:1";
+    QTest::newRow("mono tracks of one language: paired")
+        << Picture + Mono.arg(0).replace(u'\n', "|tag:language=eng\n") + Mono.arg(0).replace(u'\n', "|tag:language=eng\n")
+        << "video 720x576 25/1; audio 48000; taken 0:0 0:1; paired with 0:2";
+    QTest::newRow("mono tracks at two rates: no pair")
+        << Picture + Mono.arg(0) + "codec_type=audio|sample_rate=44100|channels=1\n"
+        << "video 720x576 25/1; audio 48000; taken 0:0 0:1";
+    QTest::newRow("two programs of a mono sound each: no pair")
+        << Picture + Mono.arg(0) + Picture + Mono.arg(0) << "video 720x576 25/1; audio 48000; taken 0:0 0:1";
     QTest::newRow("a timestamp clock for a rate: the average counts")
         << "codec_type=video|width=160|height=120|r_frame_rate=1000/1|avg_frame_rate=15/1\n"
         << "video 160x120 15/1";
@@ -857,6 +868,12 @@ void TestConverterFront::EngineAccount_data()
            "  Stream #0:3: Audio: pcm_s16le, 48000 Hz, mono, s16, 768 kb/s\n"
            "Stream mapping:\n"
         << true << "video mpeg2video 320x240 25/1 progressive tv; audio 48000; taken 0:0 0:1; paired with 0:2";
+    QTest::newRow("mono tracks of two languages")
+        << "Input #0, matroska,webm, from '/v/it's.mpg':\n"
+           "  Stream #0:0(eng): Audio: aac (LC), 44100 Hz, mono, fltp (default)\n"
+           "  Stream #0:1[0x1c0](deu): Audio: aac (LC), 44100 Hz, mono, fltp\n"
+           "Stream mapping:\n"
+        << true << "audio 44100; taken 0:0 0:0";
     QTest::newRow("a mono and a stereo track")
         << "Input #0, mxf, from '/v/it's.mpg':\n"
            "  Stream #0:0: Audio: pcm_s16le, 48000 Hz, mono, s16, 768 kb/s\n"
