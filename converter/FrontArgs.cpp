@@ -265,15 +265,31 @@ std::string ToneMap(const TSourceDescription &Source)
              "zscale=t=709:m=709:r=limited,format=yuv420p";
 }
 
-// MPEG-1 knows a few pixel shapes only: the picture is fitted inside the
-// chosen size with square pixels and the rest filled with black.
-std::string FitInside(long Width, long Height)
+// A chosen size is a box: the picture as shown (the engine turns a rotated
+// one upright before the filters) is scaled to fit inside it with square
+// pixels and even sides, its shape kept to the nearest even side, as players
+// that ignore the pixel shape show it right too.
+std::string ScaleInside(long Width, long Height)
 {
     const std::string W = std::to_string(Width);
     const std::string H = std::to_string(Height);
     const std::string Wider = "gt(dar," + W + "/" + H + ")";
-    return "scale=w='if(" + Wider + "," + W + ",max(2,2*trunc(" + H + "*dar/2)))':h='if(" + Wider + ",max(2,2*trunc("
-           + W + "/dar/2))," + H + ")',pad=" + W + ":" + H + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+    return "scale=w='if(" + Wider + "," + W + ",max(2,2*round(" + H + "*dar/2)))':h='if(" + Wider + ",max(2,2*round("
+           + W + "/dar/2))," + H + ")',setsar=1";
+}
+
+// Encoders of a few sizes (MPEG-1, and H.263, whose phone players mostly
+// ignore the pixel shape) take the whole chosen frame: the picture fitted
+// inside it, the rest filled with black.
+std::string FitInside(long Width, long Height)
+{
+    return ScaleInside(Width, Height) + ",pad=" + std::to_string(Width) + ":" + std::to_string(Height)
+           + ":(ow-iw)/2:(oh-ih)/2";
+}
+
+bool NeedsWholeFrame(const std::string &Encoder)
+{
+    return Encoder == "mpeg1video" || Encoder == "h263";
 }
 
 // MPEG-1 sides end at 4095.
@@ -307,7 +323,7 @@ std::string AnimatedPicture(const std::optional<TSourceDescription> &Source,
     if (!Source || Source->RateNum <= 0 || Source->RateDen <= 0 || Source->RateNum * 2 > 25 * Source->RateDen)
         Chain = "fps=25/2,";
     if (Chosen)
-        Chain += "scale=" + std::to_string(Chosen->first) + ":" + std::to_string(Chosen->second) + ",";
+        Chain += ScaleInside(Chosen->first, Chosen->second) + ",";
     else
         Chain += "scale=w='min(480,trunc(iw*sar))':h='max(1,round(min(480,trunc(iw*sar))/dar))',setsar=1,";
     return Chain + "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4";
@@ -328,6 +344,12 @@ int SmallestSide(const std::string &Encoder)
     return NeedsEvenSides(Encoder) ? 2 : 1;
 }
 
+std::string PadToSide(int Smallest)
+{
+    const std::string Side = std::to_string(Smallest);
+    return "pad=w='max(iw," + Side + ")':h='max(ih," + Side + ")':x='(ow-iw)/2':y='(oh-ih)/2'";
+}
+
 // A picture kept at its size but smaller than the encoder takes: the missing
 // rows and columns filled with black around it. (Either side is the smaller
 // one, however a rotation turns the picture.)
@@ -336,17 +358,7 @@ std::optional<std::string> PaddedToSmallest(const TSourceDescription &Source, co
     const int Smallest = SmallestSide(Encoder);
     if (Source.Width <= 0 || Source.Height <= 0 || std::min(Source.Width, Source.Height) >= Smallest)
         return std::nullopt;
-    const std::string Side = std::to_string(Smallest);
-    return "pad=w='max(iw," + Side + ")':h='max(ih," + Side + ")':x='(ow-iw)/2':y='(oh-ih)/2'";
-}
-
-// QuickTime-family files give the shown width as a 16.16 number: a picture
-// stretched to a chosen size must show narrower than 32768, else players read
-// a negative shape. Such a picture keeps square pixels inside the chosen frame.
-bool ShowsTooWide(const TSourceDescription &Source, const std::pair<long, long> &Chosen)
-{
-    return Source.Width > 0 && Source.Height > 0
-           && static_cast<long long>(Source.Width) * Chosen.second >= 32768LL * Source.Height;
+    return PadToSide(Smallest);
 }
 
 // ASF writes no frame durations: the picture ends with the last frame's
@@ -369,9 +381,14 @@ std::string PairedSound(const TSourceDescription &Source, bool FromZero)
            + "[sound]";
 }
 
+struct TOutputAdditions {
+    std::vector<std::string> Words;
+    bool SizeInFilter = false; // the chosen size is met by the filters, so the line's own "-s" goes
+};
+
 // Words that make the output play widely, placed among the output's options.
-std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin,
-                                         const std::optional<TSourceDescription> &Source)
+TOutputAdditions OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin,
+                                 const std::optional<TSourceDescription> &Source)
 {
     const std::size_t OutputIndex = Words.size() - 1;
     const TOutputOptions Options = ReadOutputOptions(Words, OptionsBegin, OutputIndex);
@@ -384,6 +401,7 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     const bool ToneMapped =
         Picture && Source && IsHighDynamicRange(*Source) && Source->ToneMapFilters && !Options.VideoFilter;
     std::vector<std::string> Additions;
+    bool SizeInFilter = false;
 
     // Where the source has a choice, the engine takes the streams described,
     // as far as it would take any: a sound format keeps a cover only. The
@@ -419,8 +437,15 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
         if (Format == "asf" && Source)
             if (const auto Rate = FrameRateForAsf(*Source))
                 Append(*Rate);
-        if (Chosen && (Mpeg1 || (Muxed && Muxed->IndexAtFront && Source && ShowsTooWide(*Source, *Chosen))))
+        // The engine's own scaling to "-s" would stretch the picture again.
+        SizeInFilter = Chosen && !NeedsWholeFrame(Video);
+        if (Chosen && NeedsWholeFrame(Video))
             Append(FitInside(Chosen->first, Chosen->second));
+        else if (Chosen && Video != "gif")
+            Append(ScaleInside(Chosen->first, Chosen->second));
+        // A strip fitted inside the chosen size may come out thinner than the encoder takes.
+        if (Chosen && !NeedsWholeFrame(Video) && SmallestSide(Video) > 2)
+            Append(PadToSide(SmallestSide(Video)));
         else if (Mpeg1 && !Options.FrameSize && Source && (Source->Width > 4095 || Source->Height > 4095))
             Append(WithinMpeg1Limit);
         if (!Options.FrameSize && Source)
@@ -480,7 +505,12 @@ std::vector<std::string> OutputAdditions(const std::vector<std::string> &Words, 
     // The engine's own mapping of the source's tags leaves out its creation date.
     if (Muxed && OptionsBegin > 0 && !Options.Metadata)
         Additions.insert(Additions.end(), {"-map_metadata", "0"});
-    return Additions;
+    return {Additions, SizeInFilter};
+}
+
+bool IsFrameSizeOption(const std::string &Word)
+{
+    return Word == "-s" || Word == "-s:v";
 }
 
 } // namespace
@@ -517,8 +547,14 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
         }
     }
     if (OutputStandsAlone && OptionsBegin < Result.size()) {
-        const std::vector<std::string> Additions = OutputAdditions(Result, OptionsBegin, Source);
-        Result.insert(Result.end() - 1, Additions.begin(), Additions.end());
+        const TOutputAdditions Additions = OutputAdditions(Result, OptionsBegin, Source);
+        Result.insert(Result.end() - 1, Additions.Words.begin(), Additions.Words.end());
+        for (std::size_t I = OptionsBegin; Additions.SizeInFilter && I + 2 < Result.size();) {
+            if (IsFrameSizeOption(Result[I]))
+                Result.erase(Result.begin() + std::ptrdiff_t(I), Result.begin() + std::ptrdiff_t(I) + 2);
+            else
+                ++I;
+        }
     }
     return Result;
 }

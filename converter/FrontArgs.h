@@ -14,18 +14,19 @@ namespace rendolia::front {
 // height is rounded down to even. Before the output path (the last word) it
 // adds, each only where the line sets none of its own: an even-sides crop for
 // encoders that refuse an odd source size, "-pix_fmt yuv420p" for H.264,
-// "-ac 2" for sound encoders that take no more than two channels, and for
-// MPEG-1 at a chosen size a picture fitted inside it, so that sources as users
-// have them convert and play on common players. With a description of the
+// "-ac 2" for sound encoders that take no more than two channels, and at a
+// chosen size the picture scaled to fit inside it with square pixels and even
+// sides, the engine's "-s" taken off (MPEG-1 and H.263, which need the whole
+// frame, keep it with the rest filled black), so that sources as users have
+// them convert and play on common players. With a description of the
 // source it adds what that source needs: the picture and sound to take where
 // it has several (as described; a pair of mono tracks joined as one stereo
 // track), a deinterlacer, a tone-map to
 // BT.709, a legal MPEG-1 frame rate, size or sample rate, a sample rate that
 // players take, a cover picture turned into plain video, an AVI sound
 // start padded to the picture's, a picture smaller than its encoder takes
-// framed in black, a picture too wide to show stretched to a chosen size in a
-// QuickTime-family file fitted inside it, and a slow picture into ASF written
-// at a rate whose last frame ends near the source's end. MP4, MOV and 3GP get their index before the
+// framed in black, and a slow picture into ASF written at a rate whose last
+// frame ends near the source's end. MP4, MOV and 3GP get their index before the
 // media, and each of the table's formats the source's tags with its creation
 // date. The value of "-i" and every other word pass unchanged.
 std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,

@@ -177,12 +177,46 @@ void TestConverterFront::Rewrites_data()
     QTest::newRow("odd bit rate text unchanged") << QStringList{"-ab", "kb", "o"} << QStringList{"-ab", "kb", "o"};
     QTest::newRow("size that is no size unchanged") << QStringList{"-s", "hd720", "o"}
                                                     << QStringList{"-s", "hd720", "o"};
-    QTest::newRow("whole mp4 line")
+    // A chosen size is a box the picture fits in, its shape as shown; the engine's "-s" would stretch it.
+    const QString Box852x480 = QStringLiteral("scale=w='if(gt(dar,852/480),852,max(2,2*round(480*dar/2)))':"
+                                              "h='if(gt(dar,852/480),max(2,2*round(852/dar/2)),480)',setsar=1");
+    const QString Box1280x720 = QStringLiteral("scale=w='if(gt(dar,1280/720),1280,max(2,2*round(720*dar/2)))':"
+                                               "h='if(gt(dar,1280/720),max(2,2*round(1280/dar/2)),720)',setsar=1");
+    QTest::newRow("whole mp4 line: the odd size made even, a box")
         << QStringList{"-i", "/v/a b.avi", "-s", "853x480", "-threads", "0", "-cqp", "26", "-vcodec", "libx264",
                        "-acodec", "libfaac", "-ab", "160kb", "/v/a b.mp4"}
-        << QStringList{"-i", "/v/a b.avi", "-s", "852x480", "-threads", "0", "-qp", "26", "-vcodec", "libx264",
-                       "-acodec", "aac", "-ab", "160k", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+        << QStringList{"-i", "/v/a b.avi", "-threads", "0", "-qp", "26", "-vcodec", "libx264", "-acodec", "aac",
+                       "-ab", "160k", "-vf", Box852x480, "-pix_fmt", "yuv420p", "-movflags", "+faststart",
                        "-map_metadata", "0", "/v/a b.mp4"};
+    QTest::newRow("avi at a chosen size: a box")
+        << QStringList{"-i", "a", "-s", "1280x720", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab",
+                       "192k", "o.avi"}
+        << QStringList{"-i", "a", "-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k", "-vf",
+                       Box1280x720, "-map_metadata", "0", "o.avi"};
+    QTest::newRow("wmv at a chosen size: a box")
+        << QStringList{"-i", "a", "-s", "1280x720", "-qscale", "4", "-vcodec", "wmv2", "o.wmv"}
+        << QStringList{"-i", "a", "-qscale", "4", "-vcodec", "wmv2", "-vf", Box1280x720, "-ac", "2",
+                       "-map_metadata", "0", "o.wmv"};
+    QTest::newRow("every size word of the output taken off, the source's kept")
+        << QStringList{"-s", "320x240", "-i", "a", "-s", "640x480", "-vcodec", "libx264", "-s:v", "1280x720",
+                       "o.mkv"}
+        << QStringList{"-s", "320x240", "-i", "a", "-vcodec", "libx264", "-vf", Box1280x720, "-pix_fmt", "yuv420p",
+                       "-map_metadata", "0", "o.mkv"};
+    // SVT-AV1 takes no side below 64: a strip fitted inside the box is framed in black up to it.
+    QTest::newRow("webm at a chosen size: a box, at least 64 a side")
+        << QStringList{"-i", "a", "-s", "1280x720", "-vcodec", "libsvtav1", "o.webm"}
+        << QStringList{"-i", "a", "-vcodec", "libsvtav1", "-vf",
+                       Box1280x720 + ",pad=w='max(iw,64)':h='max(ih,64)':x='(ow-iw)/2':y='(oh-ih)/2'",
+                       "-map_metadata", "0", "o.webm"};
+    QTest::newRow("chosen size with a filter of the line's own: the engine's size")
+        << QStringList{"-i", "a", "-s", "1280x720", "-vf", "hflip", "o.mkv"}
+        << QStringList{"-i", "a", "-s", "1280x720", "-vf", "hflip", "-pix_fmt", "yuv420p", "-map_metadata", "0",
+                       "o.mkv"};
+    QTest::newRow("chosen size, picture copied: nothing to scale")
+        << QStringList{"-i", "a", "-s", "1280x720", "-c", "copy", "o.mkv"}
+        << QStringList{"-i", "a", "-s", "1280x720", "-c", "copy", "-map_metadata", "0", "o.mkv"};
+    QTest::newRow("chosen size into no format the front knows: unchanged")
+        << QStringList{"-i", "a", "-s", "1280x720", "o"} << QStringList{"-i", "a", "-s", "1280x720", "o"};
 
     // Words added for sources as users have them, before the output path.
     const QString Even = QStringLiteral("crop=trunc(iw/2)*2:trunc(ih/2)*2");
@@ -215,9 +249,9 @@ void TestConverterFront::Rewrites_data()
     QTest::newRow("index at the front of a mov named with -f")
         << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "o"}
         << QStringList{"-i", "a", "-c", "copy", "-f", "mov", "-movflags", "+faststart", "-map_metadata", "0", "o"};
-    QTest::newRow("own size: no crop") << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264", "o"}
-                                       << QStringList{"-i", "a", "-s", "640x480", "-vcodec", "libx264",
-                                                      "-pix_fmt", "yuv420p", "o"};
+    QTest::newRow("own size: a box, no crop")
+        << QStringList{"-i", "a", "-s", "852x480", "-vcodec", "libx264", "o"}
+        << QStringList{"-i", "a", "-vcodec", "libx264", "-vf", Box852x480, "-pix_fmt", "yuv420p", "o"};
     QTest::newRow("sound filter is no picture filter")
         << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264", "o"}
         << QStringList{"-i", "a", "-filter:a", "volume=2", "-vcodec", "libx264",
@@ -244,11 +278,17 @@ void TestConverterFront::Rewrites_data()
                                                          "o.mkv"};
     QTest::newRow("mpg line unchanged") << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"}
                                         << QStringList{"-i", "a", "-qscale", "4", "-f", "vcd", "-ab", "192k", "o.mpg"};
-    QTest::newRow("3gp line: index at the front")
+    // H.263 has a few frame sizes only, and its players mostly ignore the pixel shape: the whole frame,
+    // black around the picture.
+    QTest::newRow("3gp line: the whole frame, index at the front")
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
                        "-ar", "8000", "-ab", "32k", "o.3gp"}
         << QStringList{"-i", "a", "-s", "176x144", "-qscale", "16", "-vcodec", "h263", "-acodec", "aac", "-ac", "1",
-                       "-ar", "8000", "-ab", "32k", "-movflags", "+faststart", "-map_metadata", "0", "o.3gp"};
+                       "-ar", "8000", "-ab", "32k", "-vf",
+                       "scale=w='if(gt(dar,176/144),176,max(2,2*round(144*dar/2)))':"
+                       "h='if(gt(dar,176/144),max(2,2*round(176/dar/2)),144)',setsar=1,"
+                       "pad=176:144:(ow-iw)/2:(oh-ih)/2",
+                       "-movflags", "+faststart", "-map_metadata", "0", "o.3gp"};
     QTest::newRow("mp3 line: the tags") << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "o.mp3"}
                                         << QStringList{"-i", "a", "-acodec", "libmp3lame", "-ab", "192k", "-map_metadata",
                                                        "0", "o.mp3"};
@@ -265,9 +305,9 @@ void TestConverterFront::Rewrites_data()
         << QStringList{"-i", "a", "-an", "-loop", "0", "o.gif"}
         << QStringList{"-i", "a", "-an", "-loop", "0", "-vf", "fps=25/2," + AtMost480 + Palette, "-map_metadata", "0",
                        "o.gif"};
-    QTest::newRow("gif at a chosen size")
-        << QStringList{"-i", "a", "-s", "320x240", "-an", "-loop", "0", "o.gif"}
-        << QStringList{"-i", "a", "-s", "320x240", "-an", "-loop", "0", "-vf", "fps=25/2,scale=320:240," + Palette,
+    QTest::newRow("gif at a chosen size: a box, no cap")
+        << QStringList{"-i", "a", "-s", "1280x720", "-an", "-loop", "0", "o.gif"}
+        << QStringList{"-i", "a", "-an", "-loop", "0", "-vf", "fps=25/2," + Box1280x720 + u',' + Palette,
                        "-map_metadata", "0", "o.gif"};
     QTest::newRow("gif with a filter of the line's own")
         << QStringList{"-i", "a", "-vf", "hflip", "o.gif"}
@@ -308,12 +348,15 @@ void TestConverterFront::SourceRewrites_data()
     const QString ToSdr = QStringLiteral(":t=linear:npl=100,format=gbrpf32le,zscale=p=709,tonemap=tonemap=hable:desat=0,"
                                          "zscale=t=709:m=709:r=limited,format=yuv420p");
     const QStringList Bt709 = {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"};
-    const QString Fit640x480 = QStringLiteral("scale=w='if(gt(dar,640/480),640,max(2,2*trunc(480*dar/2)))':"
-                                              "h='if(gt(dar,640/480),max(2,2*trunc(640/dar/2)),480)',"
-                                              "pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1");
+    const QString Fit640x480 = QStringLiteral("scale=w='if(gt(dar,640/480),640,max(2,2*round(480*dar/2)))':"
+                                              "h='if(gt(dar,640/480),max(2,2*round(640/dar/2)),480)',setsar=1,"
+                                              "pad=640:480:(ow-iw)/2:(oh-ih)/2");
     const QString Within4095 =
         QStringLiteral("scale=w='2*trunc(iw*min(1,4094/max(iw,ih))/2)':h='2*trunc(ih*min(1,4094/max(iw,ih))/2)'");
     const QStringList LateSound = {"-af", "aresample=first_pts=0"};
+    const QString Fit176x144 = QStringLiteral("scale=w='if(gt(dar,176/144),176,max(2,2*round(144*dar/2)))':"
+                                              "h='if(gt(dar,176/144),max(2,2*round(176/dar/2)),144)',setsar=1,"
+                                              "pad=176:144:(ow-iw)/2:(oh-ih)/2");
     const QString GifTail = QStringLiteral(
         "scale=w='min(480,trunc(iw*sar))':h='max(1,round(min(480,trunc(iw*sar))/dar))',setsar=1,"
         "split[c][p];[p]palettegen=stats_mode=diff[palette];[c][palette]paletteuse=dither=bayer:bayer_scale=4");
@@ -330,7 +373,7 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("interlaced into mp4") << Interlaced("tt") << Mp4 << "mp4"
                                          << QStringList{"-vf", Yadif + u',' + Even, "-pix_fmt", "yuv420p"};
     QTest::newRow("interlaced into 3gp at its size")
-        << Interlaced("bb") << ThreeGp << "3gp" << QStringList{"-vf", Yadif};
+        << Interlaced("bb") << ThreeGp << "3gp" << QStringList{"-vf", Yadif + u',' + Fit176x144};
     QTest::newRow("interlaced into mpg at a chosen size")
         << Interlaced("tb") << MpgSized << "mpg" << QStringList{"-vf", Yadif + u',' + Fit640x480};
     QTest::newRow("interlaced into wmv") << Interlaced("bt") << Wmv << "wmv"
@@ -484,18 +527,14 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("64x64 into webm: as for any source") << Sides(64, 64) << Webm << "webm" << QStringList{"-vf", Even};
     QTest::newRow("1x1 into avi: the encoder takes it") << Sides(1, 1) << Avi << "avi" << LateSound;
     QTest::newRow("1x1 into mpg: the encoder takes it") << Sides(1, 1) << Mpg << "mpg" << QStringList();
-    QTest::newRow("1x1 into mp4 at a chosen size: scaled")
-        << Sides(1, 1) << QStringList{"-s", "640x480"} + Mp4 << "mp4" << QStringList{"-pix_fmt", "yuv420p"};
-    const QString Fit176x144 = QStringLiteral("scale=w='if(gt(dar,176/144),176,max(2,2*trunc(144*dar/2)))':"
-                                              "h='if(gt(dar,176/144),max(2,2*trunc(176/dar/2)),144)',"
-                                              "pad=176:144:(ow-iw)/2:(oh-ih)/2,setsar=1");
-    QTest::newRow("4000x16 into 3gp: fitted, as stretched it would show too wide")
-        << Sides(4000, 16) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
-    QTest::newRow("227x1 into 3gp: shows 32688 wide") << Sides(227, 1) << ThreeGp << "3gp" << QStringList();
-    QTest::newRow("228x1 into 3gp: would show 32832 wide")
-        << Sides(228, 1) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
+    // Fitted inside 3GP's frame with square pixels: stretched, they would show too wide for the file to tell.
+    QTest::newRow("4000x16 into 3gp: fitted") << Sides(4000, 16) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
+    QTest::newRow("228x1 into 3gp: fitted") << Sides(228, 1) << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144};
     QTest::newRow("4000x16 into mpg at its size") << Sides(4000, 16) << Mpg << "mpg" << QStringList();
     QTest::newRow("4096 wide into mp4") << Large << Mp4 << "mp4" << H264;
+    QTest::newRow("sound alone at a chosen size: no picture to fit")
+        << TDescription(Clip([](S &C) { C.HasVideo = false; })) << QStringList{"-s", "1280x720"} + Mp4 << "mp4"
+        << QStringList{"-pix_fmt", "yuv420p"};
     const auto Sound = [](int SampleRate) {
         return TDescription(Clip([=](S &C) { C.SampleRate = SampleRate; }));
     };
@@ -513,7 +552,8 @@ void TestConverterFront::SourceRewrites_data()
     QTest::newRow("96 kHz into mov") << Sound(96000) << Mov << "mov" << H264 + QStringList{"-ar", "48000"};
     QTest::newRow("96 kHz into wmv") << Sound(96000) << Wmv << "wmv"
                                      << QStringList{"-vf", Even, "-ar", "48000", "-ac", "2"};
-    QTest::newRow("96 kHz into 3gp: rate of the line's own") << Sound(96000) << ThreeGp << "3gp" << QStringList();
+    QTest::newRow("96 kHz into 3gp: rate of the line's own") << Sound(96000) << ThreeGp << "3gp"
+                                                               << QStringList{"-vf", Fit176x144};
     QTest::newRow("96 kHz into mp3: the encoder picks 48") << Sound(96000) << Mp3 << "mp3" << QStringList();
     QTest::newRow("48 kHz into mp4") << Sound(48000) << Mp4 << "mp4" << H264;
     QTest::newRow("96 kHz copied") << Sound(96000) << QStringList{"-qscale", "4", "-acodec", "copy"} << "mp4"
@@ -524,7 +564,7 @@ void TestConverterFront::SourceRewrites_data()
     const QStringList Plain = {"-disposition:v:0", "0"};
     QTest::newRow("cover into mp4") << Cover << Mp4 << "mp4" << H264 + Plain;
     QTest::newRow("cover into mov") << Cover << Mov << "mov" << H264 + Plain;
-    QTest::newRow("cover into 3gp") << Cover << ThreeGp << "3gp" << Plain;
+    QTest::newRow("cover into 3gp") << Cover << ThreeGp << "3gp" << QStringList{"-vf", Fit176x144} + Plain;
     QTest::newRow("cover into mkv: kept") << Cover << Mkv << "mkv" << H264;
     QTest::newRow("cover into mp3: kept") << Cover << Mp3 << "mp3" << QStringList();
     QTest::newRow("cover, disposition of the line's own")

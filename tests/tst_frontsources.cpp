@@ -116,6 +116,14 @@ QStringList PhoneHdr(const char *Transfer)
 QList<TSource> Sources()
 {
     const QString Small = QStringLiteral("320x240");
+    const QStringList CamcorderDv =
+        Lavfi(QStringLiteral("testsrc2=size=720x576:rate=50:duration=1,tinterlace=interleave_bottom,setfield=bff"))
+        + Sound(1, QStringLiteral("stereo"), 48000)
+        + QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "16:9", "-c:a", "pcm_s16le"};
+    const QStringList OnePixel = Lavfi(QStringLiteral("color=c=red:size=1x1:rate=25:duration=1,format=rgb24"))
+                                 + Sound(1) + QStringList{"-c:v", "ffv1", "-c:a", "flac"};
+    const QStringList Strip = Picture(QStringLiteral("4000x16"), 1, 25, "testsrc") + Sound(1)
+                              + QStringList{"-pix_fmt", "yuv420p"} + QuickH264 + QStringList{"-c:a", "aac"};
     return {
         {"hevc 10-bit", "hevc10.mkv",
          Picture(Small, 1) + Sound(1)
@@ -214,6 +222,23 @@ QList<TSource> Sources()
          .Channels = 1,
          .Into = {"mpg"},
          .Chosen = QSize(640, 480)},
+        // A chosen size is a box: the picture fits inside it as shown, with square pixels.
+        {.Name = "portrait at 1280x720", .File = "portrait.mp4", .Make = {}, .Shown = QSize(1080, 1920),
+         .Channels = 1, .Into = {"mp4", "flv", "mkv", "avi", "mov", "wmv", "3gp", "webm", "gif"}, .Chosen = QSize(1280, 720)},
+        {.Name = "upright portrait at 1280x720",
+         .File = "upright.mp4",
+         .Make = Picture(QStringLiteral("270x480"), 1) + Sound(1) + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(270, 480),
+         .Channels = 1,
+         .Into = {"mp4", "avi", "wmv", "3gp", "webm", "mpg"},
+         .Chosen = QSize(1280, 720)},
+        {.Name = "4:3 at 1280x720",
+         .File = "fourthree.mkv",
+         .Make = Picture(QStringLiteral("320x240"), 1) + Sound(1) + QuickH264 + QStringList{"-c:a", "aac"},
+         .Shown = QSize(320, 240),
+         .Channels = 1,
+         .Into = {"mp4", "flv", "mkv", "avi", "mov", "wmv", "3gp", "webm", "gif", "mpg"},
+         .Chosen = QSize(1280, 720)},
         {.Name = "tagged, with chapters",
          .File = "tagged.mp4",
          .Make = Picture(QStringLiteral("320x240"), 2) + Sound(2)
@@ -226,14 +251,14 @@ QList<TSource> Sources()
         // A DV camcorder's tape: bottom field first, wide pixels; the probe knows no field order.
         {.Name = "camcorder DV",
          .File = "camcorder.dv",
-         .Make = Lavfi(QStringLiteral("testsrc2=size=720x576:rate=50:duration=1,tinterlace=interleave_bottom,setfield=bff"))
-                 + Sound(1, QStringLiteral("stereo"), 48000)
-                 + QStringList{"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "16:9", "-c:a", "pcm_s16le"},
+         .Make = CamcorderDv,
          .Shown = QSize(720, 576),
          .Channels = 2,
          // A GIF is narrowed by the shown shape, which the checks below take from square pixels.
          .Into = QStringList(VideoFormats).filter(QRegularExpression(QStringLiteral("^(?!gif$)"))),
          .Woven = true},
+        {.Name = "camcorder DV at 640x480", .File = "camcorder.dv", .Make = CamcorderDv, .Shown = QSize(720, 576),
+         .Channels = 2, .Into = {"mp4", "avi", "wmv", "gif"}, .Chosen = QSize(640, 480), .Woven = true},
         // A broadcast recording of two programs: engines take the larger picture and the more channels.
         {.Name = "two programs",
          .File = "programs.ts",
@@ -306,16 +331,21 @@ QList<TSource> Sources()
         // Sizes at the edge: a single pixel, and a strip far wider than tall.
         {.Name = "one pixel",
          .File = "pixel.mkv",
-         .Make = Lavfi(QStringLiteral("color=c=red:size=1x1:rate=25:duration=1,format=rgb24")) + Sound(1)
-                 + QStringList{"-c:v", "ffv1", "-c:a", "flac"},
+         .Make = OnePixel,
          .Shown = QSize(1, 1),
          .Channels = 1},
         {.Name = "strip 4000x16",
          .File = "strip.mp4",
-         .Make = Picture(QStringLiteral("4000x16"), 1, 25, "testsrc") + Sound(1) + QStringList{"-pix_fmt", "yuv420p"}
-                 + QuickH264 + QStringList{"-c:a", "aac"},
+         .Make = Strip,
          .Shown = QSize(4000, 16),
          .Channels = 1},
+        {.Name = "one pixel at 640x480", .File = "pixel.mkv",
+         .Make = OnePixel,
+         .Shown = QSize(1, 1), .Channels = 1, .Into = {"mp4", "wmv", "webm"}, .Chosen = QSize(640, 480)},
+        {.Name = "strip 4000x16 at 1280x720", .File = "strip.mp4",
+         .Make = Strip,
+         .Shown = QSize(4000, 16), .Channels = 1, .Into = {"mp4", "mkv", "avi", "wmv", "gif"},
+         .Chosen = QSize(1280, 720)},
         {.Name = "dci 4k",
          .File = "dci4k.mp4",
          .Make = Picture(QStringLiteral("4096x2160"), 0.2) + Sound(0.2) + QuickH264 + QStringList{"-c:a", "aac"},
@@ -361,11 +391,12 @@ struct TStream {
     QStringList Colour; // primaries, transfer, matrix
     QString Range;
     bool Cover = false;
+    double PixelShape = 1; // the sample aspect ratio; 1 where the file gives none
 };
 
-double ReadRate(const QString &Text)
+double ReadRate(const QString &Text, QChar Between = u'/')
 {
-    const QStringList Parts = Text.split(u'/');
+    const QStringList Parts = Text.split(Between);
     return Parts.size() == 2 && Parts[1].toDouble() > 0 ? Parts[0].toDouble() / Parts[1].toDouble() : 0;
 }
 
@@ -377,7 +408,7 @@ QList<TStream> ProbeStreams(const QString &Path)
     Probe.start(QStringLiteral("ffprobe"),
                 {"-v", "error", "-show_entries",
                  "stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,sample_rate,r_frame_rate,field_order,"
-                 "color_primaries,color_transfer,color_space,color_range:stream_side_data=rotation:stream_disposition=attached_pic",
+                 "color_primaries,color_transfer,color_space,color_range,sample_aspect_ratio:stream_side_data=rotation:stream_disposition=attached_pic",
                  "-of", "json", Path});
     if (!Probe.waitForFinished(60000))
         return {};
@@ -398,9 +429,13 @@ QList<TStream> ProbeStreams(const QString &Path)
                         Object["color_space"].toString()},
                        Object["color_range"].toString(),
                        Object["disposition"].toObject()["attached_pic"].toInt() == 1};
+        if (const double Pixel = ReadRate(Object["sample_aspect_ratio"].toString(), u':'); Pixel > 0)
+            Stream.PixelShape = Pixel;
         for (const QJsonValue &Side : Object["side_data_list"].toArray())
-            if (std::abs(Side.toObject()["rotation"].toInt()) % 180 == 90)
+            if (std::abs(Side.toObject()["rotation"].toInt()) % 180 == 90) {
                 Stream.Shown.transpose();
+                Stream.PixelShape = 1 / Stream.PixelShape;
+            }
         Streams << Stream;
     }
     return Streams;
@@ -444,12 +479,14 @@ QString DecodeLog(const QStringList &Words)
     return QString::fromUtf8(Engine.readAllStandardError());
 }
 
-// Frames the engine's field detector finds woven from two fields, and those it finds progressive.
-std::pair<int, int> WovenAndProgressive(const QString &Path)
+// Frames the engine's field detector finds woven from two fields, and those it finds progressive;
+// only in the middle part given, where a picture has black bars, at whose edges it finds neither.
+std::pair<int, int> WovenAndProgressive(const QString &Path, const QSize &Part = QSize())
 {
+    const QString Crop = Part.isEmpty() ? QString() : QStringLiteral("crop=%1:%2,").arg(Part.width()).arg(Part.height());
     const QRegularExpressionMatch Match =
         QRegularExpression(QStringLiteral("Multi frame detection: TFF: *(\\d+) BFF: *(\\d+) Progressive: *(\\d+)"))
-            .match(DecodeLog({"-i", Path, "-map", "0:v:0", "-vf", "idet", "-f", "null", "-"}));
+            .match(DecodeLog({"-i", Path, "-map", "0:v:0", "-vf", Crop + "idet", "-f", "null", "-"}));
     if (!Match.hasMatch())
         return {-1, -1};
     return {Match.captured(1).toInt() + Match.captured(2).toInt(), Match.captured(3).toInt()};
@@ -564,6 +601,17 @@ QStringList TopLevelBoxes(const QString &Path)
 double Shape(const QSize &Size)
 {
     return double(Size.width()) / Size.height();
+}
+
+// The shape as players show the picture: its pixels' shape counted in.
+double ShownShape(const TStream &Stream)
+{
+    return Shape(Stream.Shown) * Stream.PixelShape;
+}
+
+QString AsText(const QSize &Size)
+{
+    return QStringLiteral("%1x%2").arg(Size.width()).arg(Size.height());
 }
 
 // The engine the front runs, as the front finds it: the one RENDOLIA_FFMPEG
@@ -841,8 +889,21 @@ void TestFrontSources::Conversion()
                 QCOMPARE(Stream.Colour, (QStringList{"bt709", "bt709", "bt709"}));
 
             const QSize Original = Source.Shown;
-            if (!Chosen.isEmpty()) {
+            if (!Chosen.isEmpty() && (Mpg || ThreeGp)) {
                 QCOMPARE(Stream.Shown, Chosen);
+            } else if (!Chosen.isEmpty()) {
+                // A box: inside it, one side the box's, the shape as the source is shown kept
+                // within a pixel of even sides, square pixels for players that ignore their shape.
+                const double Wanted = ShownShape(*Made.Video);
+                const QSize Fitted = Wanted > Shape(Chosen) ? QSize(Chosen.width(), qRound(Chosen.width() / Wanted))
+                                                            : QSize(qRound(Chosen.height() * Wanted), Chosen.height());
+                const QString Seen = AsText(Stream.Shown) + QStringLiteral(" for ") + AsText(Fitted);
+                QVERIFY2(Stream.Shown.width() <= Chosen.width() && Stream.Shown.height() <= Chosen.height(),
+                         qPrintable(Seen));
+                QVERIFY2(std::abs(Stream.Shown.width() - Fitted.width()) <= 1
+                             && std::abs(Stream.Shown.height() - Fitted.height()) <= 1,
+                         qPrintable(Seen));
+                QVERIFY2(Stream.Shown.width() % 2 == 0 && Stream.Shown.height() % 2 == 0, qPrintable(Seen));
             } else if (Mpg && (Original.width() > 4095 || Original.height() > 4095)) {
                 // MPEG-1 sides end at 4095: scaled down, the shape kept.
                 QVERIFY2(Stream.Shown.width() <= 4095 && Stream.Shown.height() <= 4095,
@@ -861,10 +922,17 @@ void TestFrontSources::Conversion()
                     Shown = QSize(Shown.width() & ~1, Shown.height() & ~1);
                 QCOMPARE(Stream.Shown, Shown);
             }
-            // MPEG-1 knows few pixel shapes: at a chosen size the picture keeps its shape inside black bars.
-            if (Mpg && !Chosen.isEmpty()) {
-                const QSize Seen = Content(Output);
-                QVERIFY2(std::abs(Shape(Seen) / Shape(Original) - 1) < 0.03,
+            // At a chosen size, square pixels: many players ignore the pixel shape.
+            if (!Chosen.isEmpty())
+                QVERIFY2(Stream.PixelShape == 1, qPrintable(QString::number(Stream.PixelShape)));
+            // MPEG-1 knows few pixel shapes, and 3GP's players mostly ignore it: at a chosen size the
+            // picture keeps its shape inside black bars (for 3GP, where the source is chosen for it:
+            // the crop detector takes the dark edges of some pictures for bars).
+            const bool Padded = (Mpg || ThreeGp) && !Chosen.isEmpty();
+            QSize Seen;
+            if (Padded && !Source.Chosen.isEmpty()) {
+                Seen = Content(Output);
+                QVERIFY2(std::abs(Shape(Seen) * Stream.PixelShape / ShownShape(*Made.Video) - 1) < 0.03,
                          qPrintable(QStringLiteral("%1x%2").arg(Seen.width()).arg(Seen.height())));
             }
             // MPEG-1 keeps the source's rate where it may; a slower source's frames repeat evenly.
@@ -884,8 +952,9 @@ void TestFrontSources::Conversion()
             const QStringList Interlaced = {"tt", "bb", "tb", "bt"};
             // A GIF's dither reads as woven lines to the field detector.
             if ((Source.Woven || Interlaced.contains(Made.Video->FieldOrder)) && !Gif) {
-                const auto [Woven, Progressive] = WovenAndProgressive(Output);
-                QVERIFY2(Progressive > 4 * Woven, qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
+                const auto [Woven, Progressive] = WovenAndProgressive(Output, Seen);
+                // The detector judges no frame of a small picture in black bars: none woven is enough there.
+                QVERIFY2(Progressive > 4 * Woven || (Padded && Woven == 0), qPrintable(QStringLiteral("%1 %2").arg(Woven).arg(Progressive)));
             }
         } else if (Stream.Kind == u"audio") {
             QCOMPARE(Stream.Codec, QString::fromLatin1(Format.AudioCodec));
