@@ -126,7 +126,9 @@ void TestMainForm::InitialState()
     QCOMPARE(Find<QComboBox>(F, "OutFormatComboBox")->currentText(), QStringLiteral("MP4"));
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->count(), 9);
     QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->currentIndex(), 0);
-    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(8), QStringLiteral("1920x1080"));
+    // The sizes carry the names people know them by; the size is the entry's first word.
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(7), QStringLiteral("1280x720 (720p)"));
+    QCOMPARE(Find<QComboBox>(F, "OutSizeComboBox")->itemText(8), QStringLiteral("1920x1080 (1080p)"));
     QVERIFY(Find<QComboBox>(F, "OutSizeComboBox")->isEditable());
     QVERIFY(!Find<QComboBox>(F, "OutFormatComboBox")->isEditable());
     QCOMPARE(Find<QSlider>(F, "QualityTrackBar")->value(), 8);
@@ -309,7 +311,7 @@ void TestMainForm::TypedSizeSurvivesASwitch_data()
     QTest::newRow("typed over the first entry") << 0 << "1024x576" << "1024x576";
     QTest::newRow("typed over another entry") << 4 << "1024x576" << "1024x576";
     QTest::newRow("first entry as chosen") << 0 << "" << QString::fromUtf8("Исходный размер");
-    QTest::newRow("another entry as chosen") << 4 << "" << "640x480";
+    QTest::newRow("another entry as chosen") << 4 << "" << "640x480 (VGA)";
 }
 
 void TestMainForm::TypedSizeSurvivesASwitch()
@@ -329,7 +331,7 @@ void TestMainForm::TypedSizeSurvivesASwitch()
     QCOMPARE(Size->currentText(), Shown);
     QCOMPARE(Size->itemText(0), QString::fromUtf8("Исходный размер"));
     // The first entry keeps the source's size; any other size goes to the converter.
-    QCOMPARE(SizeArgument(ArgumentsOfARun(*FForm, *FFolder)), Typed.isEmpty() && Entry == 0 ? QString() : Shown);
+    QCOMPARE(SizeArgument(ArgumentsOfARun(*FForm, *FFolder)), Typed.isEmpty() && Entry == 0 ? QString() : Shown.section(u' ', 0, 0));
 }
 
 void TestMainForm::DialogFilters_data()
@@ -450,7 +452,7 @@ void TestMainForm::ThreeGpLocksTheSize_data()
     QTest::addColumn<QString>("Typed");
     QTest::addColumn<QString>("Shown");
     QTest::newRow("first entry") << 0 << "" << "Original size";
-    QTest::newRow("another entry") << 4 << "" << "640x480";
+    QTest::newRow("another entry") << 4 << "" << "640x480 (VGA)";
     QTest::newRow("typed size") << 4 << "1024x576" << "1024x576";
 }
 
@@ -470,7 +472,7 @@ void TestMainForm::ThreeGpLocksTheSize()
     }
 
     ChooseFormat(7);
-    QCOMPARE(Size->currentText(), QStringLiteral("176x144"));
+    QCOMPARE(Size->currentText(), QStringLiteral("176x144 (QCIF)"));
     QVERIFY(!Size->isEnabled());
     QVERIFY(Find<QComboBox>(F, "OutFormatComboBox")->isEnabled());
     QVERIFY(Find<QPushButton>(F, "ConvertBitBtn")->isEnabled());
@@ -487,7 +489,7 @@ void TestMainForm::ThreeGpLocksTheSize()
     ChooseFormat(0);
     QVERIFY(Size->isEnabled());
     QCOMPARE(Size->currentText(), Shown);
-    QCOMPARE(SizeArgument(ArgumentsOfARun(F, *FFolder)), Entry == 0 ? QString() : Shown);
+    QCOMPARE(SizeArgument(ArgumentsOfARun(F, *FFolder)), Entry == 0 ? QString() : Shown.section(u' ', 0, 0));
     QVERIFY(F.close());
     QCOMPARE(FSettings->Value(Stored::OutSize), Shown);
 }

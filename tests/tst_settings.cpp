@@ -387,7 +387,7 @@ void TestSettings::UnwritableFileShowsNoErrors()
 
     auto Form = MakeForm(Folder, Desktop);
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
-    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480"));
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480 (VGA)"));
     Find<QSlider>(*Form, "QualityTrackBar")->setValue(5);
     QVERIFY(Form->close());
     QCOMPARE(Desktop->Errors, QStringList());

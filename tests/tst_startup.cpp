@@ -167,7 +167,8 @@ void TestStartup::SettingsOfAnEarlierVersion()
     auto Form = Start();
     QCOMPARE(Form->LanguageName(), QStringLiteral("Russian"));
     QCOMPARE(Find<QComboBox>(*Form, "OutFormatComboBox")->currentText(), QStringLiteral("MKV"));
-    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480"));
+    // The bare size it kept is the entry that now carries the size's name.
+    QCOMPARE(Find<QComboBox>(*Form, "OutSizeComboBox")->currentText(), QStringLiteral("640x480 (VGA)"));
     QCOMPARE(Find<QSlider>(*Form, "QualityTrackBar")->value(), 3);
     QVERIFY(!Form->SoundEnabled());
     QVERIFY(!Form->AutoCheckDue());
@@ -221,12 +222,19 @@ void TestStartup::StoredSize_data()
     QTest::addColumn<QString>("Stored");
     QTest::addColumn<QString>("Shown");
     QTest::addColumn<bool>("FirstEntry");
-    QTest::newRow("an entry") << "640x480" << "640x480" << false;
-    QTest::newRow("typed size") << "1000x562" << "1000x562" << false;
-    QTest::newRow("first entry") << "Original size" << "Original size" << true;
-    QTest::newRow("too large") << "2001x1080" << "Original size" << true;
-    QTest::newRow("first entry in another language") << QString::fromUtf8("Исходный размер") << "Original size" << true;
-    QTest::newRow("junk") << "abc" << "Original size" << true;
+    QTest::addColumn<QString>("Size"); // the converter's "-s"
+    QTest::newRow("an entry") << "640x480 (VGA)" << "640x480 (VGA)" << false << "640x480";
+    QTest::newRow("an entry kept by its size alone") << "1280x720" << "1280x720 (720p)" << false << "1280x720";
+    QTest::newRow("typed size") << "1000x562" << "1000x562" << false << "1000x562";
+    QTest::newRow("typed size with words of its own") << "1000x562 (mine)" << "1000x562 (mine)" << false
+                                                      << "1000x562";
+    QTest::newRow("an entry's size written otherwise stays typed") << "+640x480" << "+640x480" << false
+                                                                   << "640x480";
+    QTest::newRow("first entry") << "Original size" << "Original size" << true << "";
+    QTest::newRow("too large") << "2001x1080" << "Original size" << true << "";
+    QTest::newRow("first entry in another language") << QString::fromUtf8("Исходный размер") << "Original size" << true
+                                                     << "";
+    QTest::newRow("junk") << "abc" << "Original size" << true << "";
 }
 
 void TestStartup::StoredSize()
@@ -234,6 +242,7 @@ void TestStartup::StoredSize()
     QFETCH(QString, Stored);
     QFETCH(QString, Shown);
     QFETCH(bool, FirstEntry);
+    QFETCH(QString, Size);
     FSettings->Set(Stored::OutSize, Stored);
     FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write
     const TReplacementWatch Watch(FSettings->ConfigFile());
@@ -247,7 +256,7 @@ void TestStartup::StoredSize()
     // The first entry keeps the source's size; any other size goes to the converter.
     Form = Start();
     DropSource(*Form, Touch(FFolder->File(QStringLiteral("clip.avi"))));
-    QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), FirstEntry ? QString() : Shown);
+    QCOMPARE(SizeArgument(ArgumentsOfARun(*Form, *FFolder)), Size);
 }
 
 void TestStartup::StartFinishesOnceTheWindowIsPainted()
@@ -310,14 +319,14 @@ void TestStartup::CloseWritesTheChoicesOnce_data()
     QTest::addColumn<int>("Quality");
     QTest::addColumn<bool>("Sound");
     QTest::addColumn<bool>("Written");
-    // Stored before: format 2, size 640x480, quality 5, sound on.
-    QTest::newRow("format changed") << 4 << "640x480" << 5 << true << true;
+    // Stored before: format 2, size 640x480 (VGA), quality 5, sound on.
+    QTest::newRow("format changed") << 4 << "640x480 (VGA)" << 5 << true << true;
     QTest::newRow("size typed") << 2 << "800x600" << 5 << true << true;
-    QTest::newRow("size from the list") << 2 << "1280x720" << 5 << true << true;
-    QTest::newRow("quality changed") << 2 << "640x480" << 9 << true << true;
-    QTest::newRow("sound off") << 2 << "640x480" << 5 << false << true;
+    QTest::newRow("size from the list") << 2 << "1280x720 (720p)" << 5 << true << true;
+    QTest::newRow("quality changed") << 2 << "640x480 (VGA)" << 9 << true << true;
+    QTest::newRow("sound off") << 2 << "640x480 (VGA)" << 5 << false << true;
     QTest::newRow("all changed") << 8 << "Original size" << 0 << false << true;
-    QTest::newRow("nothing changed") << 2 << "640x480" << 5 << true << false;
+    QTest::newRow("nothing changed") << 2 << "640x480 (VGA)" << 5 << true << false;
 }
 
 void TestStartup::CloseWritesTheChoicesOnce()
@@ -328,7 +337,7 @@ void TestStartup::CloseWritesTheChoicesOnce()
     QFETCH(bool, Sound);
     QFETCH(bool, Written);
     FSettings->Set(Stored::OutFormat, QStringLiteral("2"));
-    FSettings->Set(Stored::OutSize, QStringLiteral("640x480"));
+    FSettings->Set(Stored::OutSize, QStringLiteral("640x480 (VGA)"));
     FSettings->Set(Stored::OutQuality, QStringLiteral("5"));
     FSettings->Set(Stored::SoundEnabled, QStringLiteral("1"));
     FSettings->Set(Stored::CountingEnded, QStringLiteral("1")); // no start counted: no other write

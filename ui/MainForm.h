@@ -138,6 +138,9 @@ private:
         bool Typed = false;
     };
     QString SizeToStore() const;
+    // The size box's entry (never the first) that Text names, by its whole text or by its size
+    // alone ("1280x720" for "1280x720 (720p)"); -1 for none.
+    int SizeEntry(const QString &Text) const;
     // "2 h 3 min in 10 MB leaves 11 kbit/s: too little for a picture", in the window's language.
     QString ShortfallText(const TSizeShortfall &Shortfall) const;
     // The size limit as kept: as the box shows it, empty for none or a text that is no size.

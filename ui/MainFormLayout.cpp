@@ -31,15 +31,17 @@ namespace rendolia {
 namespace {
 
 // The first entry, the source's own size, takes its text from the language file.
+// The others carry the names people know them by, the same in every language,
+// after a blank: the size is the first word.
 const QStringList SizeItems = {QString(),
-                               QStringLiteral("176x144"),
-                               QStringLiteral("320x240"),
-                               QStringLiteral("480x320"),
-                               QStringLiteral("640x480"),
-                               QStringLiteral("720x576"),
-                               QStringLiteral("852x480"),
-                               QStringLiteral("1280x720"),
-                               QStringLiteral("1920x1080")};
+                               QStringLiteral("176x144 (QCIF)"),
+                               QStringLiteral("320x240 (QVGA)"),
+                               QStringLiteral("480x320 (HVGA)"),
+                               QStringLiteral("640x480 (VGA)"),
+                               QStringLiteral("720x576 (PAL)"),
+                               QStringLiteral("852x480 (480p)"),
+                               QStringLiteral("1280x720 (720p)"),
+                               QStringLiteral("1920x1080 (1080p)")};
 
 // A glyph from Qt's own built-in pictures: asking the style looks through the
 // desktop's icon theme first, which costs the start about 10 ms. Disabled, it is

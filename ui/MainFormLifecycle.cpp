@@ -85,8 +85,11 @@ void TMainForm::ShowStoredSize(const QString &Stored)
     const QString Size = ParseFrameSize(Stored);
     if (Size == u"-1" || Size.isEmpty()) {
         OutSizeComboBox->setCurrentIndex(0);
+    } else if (const int Entry = SizeEntry(Stored); Entry > 0) {
+        // A size kept bare, as before the entries had names, is its entry.
+        OutSizeComboBox->setCurrentIndex(Entry);
     } else {
-        OutSizeComboBox->setCurrentIndex(OutSizeComboBox->findText(Stored, Qt::MatchExactly));
+        OutSizeComboBox->setCurrentIndex(-1);
         OutSizeComboBox->setEditText(Stored);
     }
 }

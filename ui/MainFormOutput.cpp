@@ -80,8 +80,7 @@ void TMainForm::EnableOutputControls(bool Enable)
             const QString Text = OutSizeComboBox->currentText();
             FHeldSize = THeldSize{Index, Text, Index < 0 || Text != OutSizeComboBox->itemText(Index)};
         }
-        OutSizeComboBox->setCurrentIndex(
-            OutSizeComboBox->findText(QString::fromLatin1(Format->FixedFrameSize), Qt::MatchExactly));
+        OutSizeComboBox->setCurrentIndex(SizeEntry(QString::fromLatin1(Format->FixedFrameSize)));
         OutSizeComboBox->setEnabled(false);
     } else {
         if (FHeldSize) {
@@ -139,6 +138,16 @@ QString TMainForm::LimitToStore() const
         return QString();
     const std::optional<qint64> Limit = ParseSizeLimit(Text);
     return Limit ? SizeLimitText(*Limit) : QString();
+}
+
+int TMainForm::SizeEntry(const QString &Text) const
+{
+    for (int Index = 1; Index < OutSizeComboBox->count(); ++Index) {
+        const QString Entry = OutSizeComboBox->itemText(Index);
+        if (Text == Entry || Text == Entry.section(u' ', 0, 0))
+            return Index;
+    }
+    return -1;
 }
 
 QString TMainForm::SizeToStore() const
