@@ -30,6 +30,13 @@ public:
         FLastQueued = QueuedMs();
         FLongest = 0;
     }
+    // The test's own work between these two, in a handler the loop runs, is not counted.
+    void Pause() { Tick(); }
+    void Resume()
+    {
+        FLast = FClock.elapsed();
+        FLastQueued = QueuedMs();
+    }
     qint64 LongestMs()
     {
         Tick();

@@ -171,6 +171,8 @@ void TestHostileList::FilesTriedWhileTheyWait()
     // then is what must stay: their files before, and what the act put there.
     QMap<QString, QByteArray> Users = FilesUnder(Folder);
     const auto Strike = [&] {
+        Gap.Pause();
+        const auto Resume = qScopeGuard([&Gap] { Gap.Resume(); });
         if (Act == u"delete") {
             QVERIFY(QFile::remove(In("b.avi")));
         } else if (Act == u"replace") {

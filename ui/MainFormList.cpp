@@ -39,7 +39,10 @@ void TMainForm::SourceFilenameEditDropFiles(const QStringList &Files)
 
 namespace {
 
-// The most a slice of judging or listing files keeps the window's thread.
+// A slice of judging or listing files takes this many at least, so that the few files of a
+// drop or a hand-over are all in place at once, and goes on while it has kept the window's
+// thread for less than SliceMs.
+constexpr qsizetype SliceFiles = 200;
 constexpr qint64 SliceMs = 20;
 
 } // namespace
@@ -56,7 +59,7 @@ void TMainForm::JudgeIncoming()
     FSliceDue = false;
     QElapsedTimer Slice;
     Slice.start();
-    while (!FIncoming.isEmpty() && Slice.elapsed() < SliceMs) {
+    for (qsizetype Done = 0; !FIncoming.isEmpty() && (Done < SliceFiles || Slice.elapsed() < SliceMs); ++Done) {
         const QString File = FIncoming.takeFirst();
         (IsSourceFile(File) ? FJudgedTaken : FJudgedRefused) << File;
     }
@@ -102,10 +105,10 @@ void TMainForm::ListIncoming()
     FSliceDue = false;
     QElapsedTimer Slice;
     Slice.start();
-    constexpr qsizetype Step = 100;
-    while (!FToList.isEmpty() && Slice.elapsed() < SliceMs) {
-        FQueue.Add(FToList.first(std::min(Step, FToList.size())));
-        FToList.remove(0, std::min(Step, FToList.size()));
+    for (bool First = true; !FToList.isEmpty() && (First || Slice.elapsed() < SliceMs); First = false) {
+        const qsizetype Step = std::min(SliceFiles, FToList.size());
+        FQueue.Add(FToList.first(Step));
+        FToList.remove(0, Step);
         UpdateList();
         FListChoices = ListChoices();
         FQueue.NameOutputs([this](const QString &Source) { return MakeOutputFileName(Source); });
