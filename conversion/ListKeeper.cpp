@@ -214,7 +214,9 @@ void TListKeeper::Write(const TListState &State)
             Error = QString::fromLocal8Bit(std::strerror(errno));
     } else {
         // Through the folder held open: a folder swapped for a link meanwhile is never written through.
-        QSaveFile File(QStringLiteral("/proc/self/fd/%1/").arg(FFolder->Descriptor()) + FName);
+        // Without /proc, by its path.
+        const QString Held = QStringLiteral("/proc/self/fd/%1").arg(FFolder->Descriptor());
+        QSaveFile File((QFileInfo::exists(Held) ? Held : FFolder->Path()) + u'/' + FName);
         if (!File.open(QIODevice::WriteOnly) || File.write(ListStateBytes(State)) < 0 || !File.commit())
             Error = File.errorString();
     }
