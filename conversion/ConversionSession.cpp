@@ -171,11 +171,13 @@ void TConversionSession::RunEnded()
     case TRunOutcome::Cancelled:
         // A Stop leaves the file for the next press; the converter's own exit 40 is a failure.
         FQueue.SetState(Row, FStopped ? TQueueState::Waiting : TQueueState::Failed, FLastOutcome.Reason);
+        FFailed += !FStopped;
         MoveBar(FStopped ? 0 : 100);
         break;
     case TRunOutcome::NoOutput:
     case TRunOutcome::EmptyOutput:
         FQueue.SetState(Row, TQueueState::Failed, FLastOutcome.Reason);
+        ++FFailed;
         MoveBar(0);
         break;
     }
@@ -209,6 +211,7 @@ void TConversionSession::End()
     Summary.Skipped = Sum.Skipped;
     Summary.Failed = Sum.Failed;
     Summary.Larger = Sum.Larger;
+    Summary.FailedThisPress = FFailed;
     Summary.LeftoversRemoved = FLeftoversRemoved;
     Summary.Outcome = FLastOutcome;
     Summary.Output = FLastOutput;

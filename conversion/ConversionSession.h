@@ -35,6 +35,7 @@ struct TSessionSummary {
     int Skipped = 0;
     int Failed = 0;
     int Larger = 0; // converted into a file larger than its source
+    int FailedThisPress = 0; // of the files this press converted
     // Of this press: unfinished files of killed runs that stood at an output and were removed.
     int LeftoversRemoved = 0;
     TConversionOutcome Outcome; // the last file's
@@ -103,6 +104,7 @@ private:
     TConversionOutcome FLastOutcome;
     QString FLastOutput;
     int FLeftoversRemoved = 0;
+    int FFailed = 0; // files of this press that failed
     // The machine stays awake from a file's start to the end, or to the session's destruction.
     TSleepInhibitor FAwake;
 };

@@ -97,6 +97,16 @@ enum TMessageKey : int {
     MsgLeftoverRemoved = 13231,    // a killed run's unfinished file at the output was removed
     MsgSourceGone = 13290,         // a failed file's reason: its source went or became something else while it waited
     MsgFileMissing = 13260,        // a kept list's file that is gone since
+    MsgWhenDone = 12160,           // the list's choice of what the machine does at its end
+    MsgWhenDoneNothing = 12161,
+    MsgWhenDoneSuspend = 12162,
+    MsgWhenDonePowerOff = 12163,
+    MsgWhenDoneHint = 12164,
+    MsgSuspendCountdown = 13265,   // %1: the seconds left before the machine is suspended
+    MsgPowerOffCountdown = 13266,  // %1: the seconds left before the machine powers off
+    MsgSuspendRefused = 13267,
+    MsgPowerOffRefused = 13268,
+    MsgStaysOnForFailure = 13269,  // after a list's summary when a file failed
 };
 
 // The kept texts in the order they are taken.
@@ -118,7 +128,9 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgFilterMp4,      MsgFilterFlv,      MsgFilterMkv,     MsgFilterMpg,      MsgFilterAvi,
     MsgFilterMov,      MsgFilterWmv,      MsgFilter3gp,     MsgFilterMp3,      MsgFilterWebm,
     MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager, MsgSourceEndedShort, MsgLeftoverRemoved,
-    MsgSourceGone, MsgFileMissing});
+    MsgSourceGone, MsgFileMissing,
+    MsgWhenDone,       MsgWhenDoneNothing, MsgWhenDoneSuspend, MsgWhenDonePowerOff, MsgWhenDoneHint,
+    MsgSuspendCountdown, MsgPowerOffCountdown, MsgSuspendRefused, MsgPowerOffRefused, MsgStaysOnForFailure});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

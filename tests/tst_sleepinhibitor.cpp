@@ -5,34 +5,21 @@
 #include "ConversionQueue.h"
 #include "ConversionSession.h"
 #include "SleepInhibitor.h"
+#include "StandInLogin1.h"
 #include "TerminationSignals.h"
 #include "WindowFixture.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusUnixFileDescriptor>
-#include <QSocketNotifier>
 #include <QtTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace rendolia;
 using namespace rendolia::test;
 
 namespace {
-
-// The program's system bus is the test's private bus, where the stand-ins answer;
-// set before anything in the process opens a bus.
-void UsePrivateBusAsSystemBus()
-{
-    if (qEnvironmentVariable("RENDOLIA_PRIVATE_BUS") == u"1")
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-}
-Q_CONSTRUCTOR_FUNCTION(UsePrivateBusAsSystemBus)
 
 // Warnings that the machine may sleep, counted.
 int NoInhibitorLines = 0;
@@ -43,74 +30,6 @@ void CountingHandler(QtMsgType Type, const QMessageLogContext &Context, const QS
         ++NoInhibitorLines;
     FormerHandler(Type, Context, Text);
 }
-
-// login1's Manager: each Inhibit gets a pipe's write end, and its read end sees
-// when the last copy is closed. Answers wait while Delay is set.
-class TLogin1 final : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-public:
-    QStringList Asked; // "what|who|why|mode"
-    QStringList Held;  // the reasons of inhibitors not yet let go
-    int Closed = 0;
-    bool Delay = false;
-    bool Refuse = false; // as its policy may
-
-    ~TLogin1() override
-    {
-        for (const TInhibitor &Inhibitor : FInhibitors)
-            ::close(Inhibitor.ReadEnd);
-    }
-    void Answer()
-    {
-        for (const auto &[Call, Why] : std::exchange(FWaiting, {}))
-            Grant(Call, Why);
-    }
-
-public slots:
-    QDBusUnixFileDescriptor Inhibit(const QString &What, const QString &Who, const QString &Why, const QString &Mode)
-    {
-        Asked << QStringList{What, Who, Why, Mode}.join(u'|');
-        setDelayedReply(true);
-        FWaiting.append({message(), Why});
-        if (!Delay)
-            Answer();
-        return {};
-    }
-
-private:
-    struct TInhibitor {
-        int ReadEnd = -1;
-        QSocketNotifier *Notifier = nullptr;
-    };
-    void Grant(const QDBusMessage &Call, const QString &Why)
-    {
-        QDBusConnection Bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"));
-        if (Refuse) {
-            Bus.send(Call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                           QStringLiteral("Permission denied")));
-            return;
-        }
-        int Ends[2];
-        if (::pipe2(Ends, O_CLOEXEC | O_NONBLOCK) != 0)
-            qFatal("no pipe");
-        Bus.send(Call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(Ends[1]))));
-        ::close(Ends[1]);
-        Held << Why;
-        auto *Notifier = new QSocketNotifier(Ends[0], QSocketNotifier::Read, this);
-        FInhibitors << TInhibitor{Ends[0], Notifier};
-        connect(Notifier, &QSocketNotifier::activated, this, [this, Notifier, Ends, Why] {
-            char Byte;
-            if (::read(Ends[0], &Byte, 1) != 0)
-                return;
-            Notifier->setEnabled(false);
-            Held.removeOne(Why);
-            ++Closed;
-        });
-    }
-    QList<std::pair<QDBusMessage, QString>> FWaiting;
-    QList<TInhibitor> FInhibitors;
-};
 
 // The portal's request of one inhibitor, gone when closed.
 class TPortalRequest final : public QObject {
@@ -144,11 +63,11 @@ public slots:
         auto *Request = new TPortalRequest(
             [this, Path, Why] {
                 Held.removeOne(Why);
-                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"))
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, TStandInBus::Name())
                     .unregisterObject(Path);
             },
             this);
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"))
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, TStandInBus::Name())
             .registerObject(Path, Request, QDBusConnection::ExportAllSlots);
         this->Flags << Flags;
         Held << Why;
@@ -160,12 +79,6 @@ private:
 };
 
 enum class TEnd { Finish, Stop, Destroy };
-
-// A converter that waits for "<source>.go" before it ends: "fail" in the source's name fails.
-const QByteArray GatedConverter = "for a in \"$@\"; do last=$a; done; src=$2\n"
-                                  "while [ ! -e \"$src.go\" ]; do sleep 0.05; done\n"
-                                  "case \"$src\" in *fail*) echo 'Invalid data found' >&2; exit 1;; esac\n"
-                                  "printf video > \"$last\"";
 
 } // namespace
 
@@ -189,11 +102,9 @@ private slots:
 private:
     QString Source(const QString &Name) const { return Touch(FDir->filePath(Name), "source"); }
     void Go(const QString &Name) const { Touch(FDir->filePath(Name) + QStringLiteral(".go")); }
-    bool Serve(QObject *StandIn, const QString &Service, const QString &Path);
+    bool ServeLogin1() { return FLogin1->Serve(*FStandIns); }
 
-    QDBusConnection FStandIns = QDBusConnection(QString());
-    QStringList FServices;
-    QStringList FPaths;
+    std::unique_ptr<TStandInBus> FStandIns;
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TLogin1> FLogin1;
     std::unique_ptr<TPortal> FPortal;
@@ -203,14 +114,14 @@ void TestSleepInhibitor::initTestCase()
 {
     if (qEnvironmentVariable("RENDOLIA_PRIVATE_BUS") != u"1")
         QSKIP("needs the private bus that ctest starts");
-    FStandIns = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-ins"));
-    QVERIFY(FStandIns.isConnected());
+    QVERIFY(TStandInBus().IsConnected());
     FormerHandler = qInstallMessageHandler(CountingHandler);
 }
 
 void TestSleepInhibitor::init()
 {
     FDir = std::make_unique<QTemporaryDir>();
+    FStandIns = std::make_unique<TStandInBus>();
     FLogin1 = std::make_unique<TLogin1>();
     FPortal = std::make_unique<TPortal>();
     NoInhibitorLines = 0;
@@ -218,25 +129,13 @@ void TestSleepInhibitor::init()
 
 void TestSleepInhibitor::cleanup()
 {
-    for (const QString &Service : std::exchange(FServices, {}))
-        FStandIns.unregisterService(Service);
-    for (const QString &Path : std::exchange(FPaths, {}))
-        FStandIns.unregisterObject(Path, QDBusConnection::UnregisterTree);
+    FStandIns.reset();
     FLogin1.reset();
     FPortal.reset();
     FDir.reset();
     // A termination signal leaves the application's event loops told to quit.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
-}
-
-bool TestSleepInhibitor::Serve(QObject *StandIn, const QString &Service, const QString &Path)
-{
-    if (!FStandIns.registerObject(Path, StandIn, QDBusConnection::ExportAllSlots) || !FStandIns.registerService(Service))
-        return false;
-    FServices << Service;
-    FPaths << Path;
-    return true;
 }
 
 void TestSleepInhibitor::HeldWhileEachFileConvertsAndLetGoAtTheEnd_data()
@@ -259,7 +158,7 @@ void TestSleepInhibitor::HeldWhileEachFileConvertsAndLetGoAtTheEnd()
     QFETCH(QStringList, Names);
     QFETCH(int, Converted);
     QFETCH(TEnd, End);
-    QVERIFY(Serve(FLogin1.get(), QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+    QVERIFY(ServeLogin1());
     TConversionQueue Queue;
     for (const QString &Name : Names)
         Queue.Add({Source(Name)});
@@ -310,7 +209,7 @@ void TestSleepInhibitor::WindowEnds_data()
 void TestSleepInhibitor::WindowEnds()
 {
     QFETCH(QString, End);
-    QVERIFY(Serve(FLogin1.get(), QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+    QVERIFY(ServeLogin1());
     TSettingsSandbox Settings;
     Settings.NoUpdateCheckDue();
     TFolderSandbox Folder;
@@ -341,7 +240,7 @@ void TestSleepInhibitor::WindowEnds()
 
 void TestSleepInhibitor::AnAnswerAfterTheEndIsLetGo()
 {
-    QVERIFY(Serve(FLogin1.get(), QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+    QVERIFY(ServeLogin1());
     FLogin1->Delay = true;
     TConversionQueue Queue;
     Queue.Add({Source(QStringLiteral("fail.avi"))});
@@ -385,10 +284,9 @@ void TestSleepInhibitor::Routes()
     QFETCH(bool, WithPortal);
     QFETCH(QString, Holder);
     if (WithLogin1)
-        QVERIFY(Serve(FLogin1.get(), QStringLiteral("org.freedesktop.login1"),
-                      QStringLiteral("/org/freedesktop/login1")));
+        QVERIFY(ServeLogin1());
     if (WithPortal)
-        QVERIFY(Serve(FPortal.get(), QStringLiteral("org.freedesktop.portal.Desktop"),
+        QVERIFY(FStandIns->Serve(FPortal.get(), QStringLiteral("org.freedesktop.portal.Desktop"),
                       QStringLiteral("/org/freedesktop/portal/desktop")));
     const QStringList One{QStringLiteral("Converting a.avi")};
     const QStringList Two{QStringLiteral("Converting b.avi")};
@@ -422,7 +320,7 @@ void TestSleepInhibitor::NoInhibitorIsToldOnce()
 {
     using TRoute = TSleepInhibitor::TRoute;
     FLogin1->Refuse = true;
-    QVERIFY(Serve(FLogin1.get(), QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1")));
+    QVERIFY(ServeLogin1());
     TSleepInhibitor Inhibitor({TRoute::Login1});
     Inhibitor.Hold(QStringLiteral("Converting a.avi"));
     QTRY_COMPARE_WITH_TIMEOUT(NoInhibitorLines, 1, 30000);

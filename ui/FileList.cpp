@@ -82,7 +82,7 @@ TFileList::TFileList(TConversionQueue &Queue, QWidget *Parent) : QWidget(Parent)
     FRemove->setObjectName(QStringLiteral("RemoveFileBitBtn"));
     FClear = new QPushButton(this);
     FClear->setObjectName(QStringLiteral("ClearFinishedBitBtn"));
-    auto *Buttons = new QHBoxLayout;
+    auto *Buttons = FButtons = new QHBoxLayout;
     Buttons->addStretch();
     Buttons->addWidget(FRemove);
     Buttons->addWidget(FClear);
@@ -174,6 +174,14 @@ void TFileList::SetLocked(bool Locked)
 {
     FLocked = Locked;
     UpdateButtons();
+}
+
+void TFileList::PutBesideButtons(QWidget *Control)
+{
+    FButtons->insertWidget(0, Control);
+    // Tab reaches it where the eye does: after the files, before the buttons.
+    setTabOrder(FView, Control);
+    setTabOrder(Control, FRemove);
 }
 
 void TFileList::UpdateButtons()

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QListView;
 class QPushButton;
 
@@ -42,6 +43,8 @@ public:
     QString RowToolTip(const QModelIndex &Index) const;
     // Taking out and clearing are closed while the list is converted.
     void SetLocked(bool Locked);
+    // A control of the list's that stays open while it converts, at the start of the buttons' row.
+    void PutBesideButtons(QWidget *Control);
 
 private:
     void UpdateButtons();
@@ -52,6 +55,7 @@ private:
     QListView *FView = nullptr;
     QPushButton *FRemove = nullptr;
     QPushButton *FClear = nullptr;
+    QHBoxLayout *FButtons = nullptr;
     TTexts FTexts;
     bool FLocked = false;
 };

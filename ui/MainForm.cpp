@@ -5,6 +5,7 @@
 #include "CheckUpdate.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "EndCountdown.h"
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "OutputFormats.h"
@@ -158,6 +159,9 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Guarded([this] { ConfirmCloseDuringRun(); });
         return;
     }
+    // A countdown to the end action goes with the window.
+    if (FEndCountdown)
+        FEndCountdown->reject();
     Guarded([this] { FormClose(); });
     Event->accept();
 }

@@ -7,6 +7,7 @@
 #include "ConversionQueue.h"
 #include "ConversionRun.h"
 #include "ConversionSession.h"
+#include "EndAction.h"
 #include "ListKeeper.h"
 #include "Product.h"
 #include "ProgramFolder.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +39,8 @@ namespace rendolia {
 
 class IDesktop;
 class TFetchContext;
+class TEndActionChoice;
+class TEndCountdown;
 class TFileList;
 class THelpForm;
 class TOmbrixRegistry;
@@ -54,6 +58,8 @@ struct TStartOptions {
     std::shared_ptr<TFetchContext> Fetch;  // the update check's fetches; the window's own when empty
     std::function<QDate()> Today = [] { return QDate::currentDate(); }; // the local date
     QString SiteRoot = QString::fromUtf8(rendolia::SiteRoot);          // the product's web site
+    // How long a second of the count before the machine is suspended or powered off lasts.
+    std::chrono::milliseconds CountdownSecond = std::chrono::seconds(1);
 };
 
 // The main window. Its controls, menus and actions carry their names as object
@@ -153,6 +159,9 @@ private:
     void SessionProgress(int Bar, int Percent, int SecondsLeft);
     void SessionEnded(const TSessionSummary &Summary);
     void LockForRun(bool Locked);
+    // A list done: the chosen end action, once its countdown has run out uncancelled.
+    void StartEndCountdown(TEndAction Action);
+    void EndActionRefused(TEndAction Action, const QString &Reason);
     // An output that exists already is never touched: the next free name beside it is
     // offered instead.
     QString ChooseFreeName(const QString &Output, const QString &Free) override;
@@ -315,6 +324,10 @@ private:
     TConversionQueue FQueue;               // the files of the list
     TFileList *FileList = nullptr;
     std::unique_ptr<TListKeeper> FListKeeper; // after the queue: it writes the list once more as it goes
+    TEndActionChoice *EndActionChoice = nullptr; // in the list's row
+    TMachinePower *FMachinePower = nullptr;
+    QPointer<TEndCountdown> FEndCountdown;
+    std::chrono::milliseconds FCountdownSecond{1000};
     QStringList FPendingSources;          // handed over while one file converted
     QStringList FIncoming;                // come, not yet judged by the source rule
     QStringList FJudgedTaken;             // judged and taken, to be placed once all are judged

@@ -9,6 +9,8 @@
 #include "ProgressMeter.h"
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "EndActionChoice.h"
+#include "EndCountdown.h"
 #include "FileList.h"
 #include "OutputNaming.h"
 #include "PathRules.h"
@@ -28,6 +30,13 @@
 #include <QToolButton>
 
 namespace rendolia {
+
+namespace {
+
+// The countdown before the machine is suspended or powered off.
+constexpr int EndCountdownSeconds = 60;
+
+} // namespace
 
 void TMainForm::ConvertBitBtnClick()
 {
@@ -156,10 +165,17 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
         QString Text = Summary.Stopped ? Message(MsgCancelled) + QStringLiteral(" · ") + Counts : Counts;
         if (Summary.LeftoversRemoved > 0)
             Text += QStringLiteral(" · ") + Message(MsgLeftoverRemoved);
+        const TEndAction Action = EndActionChoice->Chosen();
+        const TEndVerdict Verdict = EndVerdict(Action, Summary);
+        if (Verdict == TEndVerdict::StaysOn)
+            Text += QStringLiteral(" · ") + Message(MsgStaysOnForFailure);
         ShowInfo(Text);
         const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
         PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(QString(), QString());
+        // Before an update's offer, which may wait for an answer all night.
+        if (Verdict == TEndVerdict::Run)
+            StartEndCountdown(Action);
     }
     OfferUpdate();
     if (!Summary.Single)
@@ -170,6 +186,25 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
     if (!Pending.isEmpty())
         AddSources(Pending);
     FSourceConverted = false;
+}
+
+void TMainForm::StartEndCountdown(TEndAction Action)
+{
+    auto *Countdown = new TEndCountdown(
+        Message(Action == TEndAction::Suspend ? MsgSuspendCountdown : MsgPowerOffCountdown), EndCountdownSeconds,
+        FCountdownSecond, this);
+    connect(Countdown, &QDialog::accepted, this, [this, Action] { FMachinePower->Ask(Action); });
+    connect(Countdown, &QDialog::finished, Countdown, &QObject::deleteLater);
+    FEndCountdown = Countdown;
+    Countdown->open();
+}
+
+void TMainForm::EndActionRefused(TEndAction Action, const QString &Reason)
+{
+    // The machine stays on: the list's summary stays, with why.
+    ShowInfo(InfoLabel->text() + QStringLiteral(" · ")
+             + Message(Action == TEndAction::Suspend ? MsgSuspendRefused : MsgPowerOffRefused));
+    InfoLabel->setToolTip(PlainToolTip(Reason));
 }
 
 QString TMainForm::ChooseFreeName(const QString &Output, const QString &Free)

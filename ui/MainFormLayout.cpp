@@ -5,6 +5,7 @@
 #include "SourceRule.h"
 #include "ElidedText.h"
 #include "FileIcon.h"
+#include "EndActionChoice.h"
 #include "FileList.h"
 #include "FormatTable.h"
 #include "SizeLimitRule.h"
@@ -213,6 +214,8 @@ void TMainForm::CreateControls()
 
     // The list of several files, below the source row; hidden for one file.
     FileList = Named(new TFileList(FQueue, Central), "FileList");
+    EndActionChoice = Named(new TEndActionChoice(FileList), "EndActionChoice");
+    FileList->PutBesideButtons(EndActionChoice);
     FileList->setFixedHeight(FileList->sizeHint().height());
     FileList->hide();
 

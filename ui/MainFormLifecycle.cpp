@@ -29,6 +29,11 @@ void TMainForm::FormCreate(const TStartOptions &Options)
     FToday = Options.Today;
     FSiteRoot = Options.SiteRoot;
     FLocale = Options.Locale;
+    FCountdownSecond = Options.CountdownSecond;
+    FMachinePower = new TMachinePower(this);
+    connect(FMachinePower, &TMachinePower::Refused, this, [this](TEndAction Action, const QString &Reason) {
+        Guarded([&] { EndActionRefused(Action, Reason); });
+    });
     FSettings = std::make_unique<TOmbrixRegistry>(QString::fromUtf8(ApplicationTitle));
     StopConvBitBtn->setEnabled(false);
     for (const TMessageKey Key : KeptMessages)

@@ -4,6 +4,7 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "EndActionChoice.h"
 #include "FileList.h"
 #include "OutputNaming.h"
 #include "SourceRule.h"
@@ -212,6 +213,8 @@ void TMainForm::ApplyListTexts()
     Texts.ClearFinished = FLanguage ? FLanguage->GetText(MainFormSection, QStringLiteral("12111")) : QString();
     Texts.Percent = [this](int Percent) { return FillTemplate(Message(MsgPercent), QString::number(Percent)); };
     FileList->SetTexts(Texts);
+    EndActionChoice->SetTexts(Message(MsgWhenDone), Message(MsgWhenDoneNothing), Message(MsgWhenDoneSuspend),
+                              Message(MsgWhenDonePowerOff), Message(MsgWhenDoneHint));
     if (ListMode())
         OutVideoFileBEdit->setPlaceholderText(Message(MsgEachBesideItsSource));
 }
