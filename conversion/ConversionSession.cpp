@@ -135,6 +135,7 @@ bool TConversionSession::SourceGone(int Row)
     FLastOutput = Request.OutputPath;
     FQueue.SetState(Row, TQueueState::Failed);
     FQueue.SetSourceGone(Row);
+    ++FFailed;
     emit FileEnded(Row, FLastOutcome);
     return true;
 }

@@ -35,8 +35,9 @@ private:
     std::unique_ptr<TMainForm> ListWindow(const QStringList &Names, std::chrono::milliseconds Second);
     QString Source(const QString &Name) const { return Touch(FDir->filePath(Name), "source"); }
     void Go(const QString &Name) const { Touch(FDir->filePath(Name) + QStringLiteral(".go")); }
-    // Presses Convert, chooses Action while the list converts, and lets each file end.
-    void ConvertChoosing(TMainForm &Form, const QStringList &Names, TEndAction Action);
+    // Presses Convert, chooses Action while the list converts, and lets each file end;
+    // Gone is removed before its turn.
+    void ConvertChoosing(TMainForm &Form, const QStringList &Names, TEndAction Action, const QString &Gone = {});
     // Whatever the program sent login1 before now has reached it.
     void RoundTrip();
 
@@ -88,13 +89,15 @@ std::unique_ptr<TMainForm> TestEndAction::ListWindow(const QStringList &Names, s
     return Form;
 }
 
-void TestEndAction::ConvertChoosing(TMainForm &Form, const QStringList &Names, TEndAction Action)
+void TestEndAction::ConvertChoosing(TMainForm &Form, const QStringList &Names, TEndAction Action, const QString &Gone)
 {
     Find<QPushButton>(Form, "ConvertBitBtn")->click();
     QPushButton *Stop = Find<QPushButton>(Form, "StopConvBitBtn");
     QVERIFY(Stop->isEnabled());
     // Chosen while the list converts, as a user leaving for the night does.
     Find<QComboBox>(Form, "EndActionComboBox")->setCurrentIndex(int(Action));
+    if (!Gone.isEmpty())
+        QVERIFY(QFile::remove(FDir->filePath(Gone)));
     for (const QString &Name : Names)
         Go(Name);
     QTRY_VERIFY_WITH_TIMEOUT(!Stop->isEnabled(), 20000);
@@ -117,14 +120,19 @@ void TestEndAction::RunsOnlyAfterAListThatRanToItsEnd_data()
     QTest::addColumn<bool>("Stopped");
     QTest::addColumn<QString>("Called"); // the call login1 sees, none when empty
     QTest::addColumn<bool>("StaysOn");   // the status line says why the machine stays on
+    QTest::addColumn<QString>("Gone");   // a file removed while it waits
 
     const QStringList Two{"a.avi", "b.avi"};
-    QTest::newRow("suspend after a converted list") << Two << TEndAction::Suspend << false << "Suspend|true" << false;
-    QTest::newRow("power off after a converted list") << Two << TEndAction::PowerOff << false << "PowerOff|true" << false;
-    QTest::newRow("nothing chosen") << Two << TEndAction::Nothing << false << QString() << false;
-    QTest::newRow("a stopped list") << Two << TEndAction::PowerOff << true << QString() << false;
+    QTest::newRow("suspend after a converted list") << Two << TEndAction::Suspend << false << "Suspend|true" << false
+                                                    << QString();
+    QTest::newRow("power off after a converted list")
+        << Two << TEndAction::PowerOff << false << "PowerOff|true" << false << QString();
+    QTest::newRow("nothing chosen") << Two << TEndAction::Nothing << false << QString() << false << QString();
+    QTest::newRow("a stopped list") << Two << TEndAction::PowerOff << true << QString() << false << QString();
     QTest::newRow("a list with a failed file") << QStringList{"a.avi", "fail.avi"} << TEndAction::Suspend << false
-                                               << QString() << true;
+                                               << QString() << true << QString();
+    QTest::newRow("a list whose file went while it waited")
+        << QStringList{"a.avi", "b.avi"} << TEndAction::PowerOff << false << QString() << true << "b.avi";
 }
 
 void TestEndAction::RunsOnlyAfterAListThatRanToItsEnd()
@@ -134,6 +142,7 @@ void TestEndAction::RunsOnlyAfterAListThatRanToItsEnd()
     QFETCH(bool, Stopped);
     QFETCH(QString, Called);
     QFETCH(bool, StaysOn);
+    QFETCH(QString, Gone);
     QVERIFY(FLogin1->Serve(*FBus));
     auto Form = ListWindow(Names, std::chrono::milliseconds(20));
     Form->show();
@@ -143,7 +152,7 @@ void TestEndAction::RunsOnlyAfterAListThatRanToItsEnd()
         Find<QPushButton>(*Form, "StopConvBitBtn")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!Find<QPushButton>(*Form, "StopConvBitBtn")->isEnabled(), 20000);
     } else {
-        ConvertChoosing(*Form, Names, Action);
+        ConvertChoosing(*Form, Names, Action, Gone);
     }
     // The countdown starts with the end of the list, or never.
     const QPointer<TEndCountdown> Countdown = Form->findChild<TEndCountdown *>();
