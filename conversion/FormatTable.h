@@ -29,6 +29,13 @@ inline constexpr std::array<TQualityValue, 5> QualityValues{{
     {"crf-av1", {58, 54, 50, 46, 42, 38, 35, 32, 29, 26, 23}},
 }};
 
+// The subtitle tracks a format holds.
+enum class TSubtitleRoom {
+    None,
+    Text, // text subtitles, written as mov_text
+    All,  // every kind, as the source has them
+};
+
 struct TOutputFormat {
     const char *Extension;  // of the output file, lower-case, without its dot
     const char *Caption;    // the format box's entry
@@ -54,6 +61,7 @@ struct TOutputFormat {
     const char *Encoders = "";
     // The language files' key of its entry in the file dialogs; 0: FilterName in every language.
     int FilterTextKey = 0;
+    TSubtitleRoom Subtitles = TSubtitleRoom::None;
 };
 
 // The words for an output whose extension is none of the rows'.
@@ -62,18 +70,18 @@ inline constexpr const char *OtherFormatWords = "-qscale {qscale} -acodec copy";
 inline constexpr std::array<TOutputFormat, 11> OutputFormats{{
     {"mp4", "MP4", "Mpeg4", "video/mp4", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "mp4", "libx264", "aac", true,
-     false, true, "", 13166},
+     false, true, "", 13166, TSubtitleRoom::Text},
     {"flv", "FLV", "Flash Video", "video/x-flv", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "flv", "flv", "", false, false, false, "", 13167},
     {"mkv", "MKV", "Matroska Video", "video/x-matroska", true, true,
      "-threads 0 -cqp {cqp} -vcodec libx264 -acodec libfaac -ab {audio-a}kb", "", "matroska", "libx264", "", false,
-     false, false, "", 13168},
+     false, false, "", 13168, TSubtitleRoom::All},
     {"mpg", "MPG", "MPEG", "video/mpeg", true, true, "-qscale {qscale} -f vcd -ab {audio-b}kb", "", "mpeg",
      "mpeg1video", "mp2", false, false, false, "", 13169},
     {"avi", "AVI", "AVI", "video/x-msvideo;video/vnd.avi", true, true,
      "-qscale {qscale} -f avi -acodec libmp3lame -ab {audio-b}kb", "", "avi", "mpeg4", "libmp3lame", false, true, false, "", 13170},
     {"mov", "MOV", "QuickTime", "video/quicktime", true, true, "-qscale {qscale} -f mov -acodec libfaac -ab {audio-a}kb",
-     "", "mov", "libx264", "aac", true, false, true, "", 13171},
+     "", "mov", "libx264", "aac", true, false, true, "", 13171, TSubtitleRoom::Text},
     {"wmv", "WMV", "Windows Media", "video/x-ms-wmv;video/x-ms-asf", true, true,
      "-qscale {qscale} -vcodec wmv2 -acodec wmav2 -ab {audio-a}kb", "", "asf", "msmpeg4v3", "wmav2", false, false, false, "", 13172},
     {"3gp", "3GP", "3GP", "video/3gpp", true, false,

@@ -1,6 +1,7 @@
 #include "FrontArgs.h"
 
 #include "FormatTable.h"
+#include "FrontInterface.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,6 +93,7 @@ struct TOutputOptions {
     bool Reordering = false;
     bool NoVideo = false;
     bool NoAudio = false;
+    bool SubtitleCodec = false;
 };
 
 TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::size_t Begin, std::size_t End)
@@ -133,6 +135,8 @@ TOutputOptions ReadOutputOptions(const std::vector<std::string> &Words, std::siz
             Options.NoVideo = true;
         else if (Word == "-an")
             Options.NoAudio = true;
+        else if (IsOption(Word, "-c:s") || IsOption(Word, "-scodec") || IsOption(Word, "-codec:s"))
+            Options.SubtitleCodec = true;
         if (I + 1 == End)
             break;
         if (Word == "-f") {
@@ -381,6 +385,62 @@ std::string PairedSound(const TSourceDescription &Source, bool FromZero)
            + "[sound]";
 }
 
+// The tracks the program asked for: a sound and subtitles by their index.
+struct TTrackChoice {
+    bool Given = false;
+    int Sound = -1;
+    std::vector<int> Subtitles;
+};
+
+// A stream index of at most six digits; nothing for another word.
+std::optional<int> ReadTrackIndex(const std::string &Word)
+{
+    if (!AllDigits(Word) || Word.size() > 6)
+        return std::nullopt;
+    return std::stoi(Word);
+}
+
+// The maps of the tracks the user keeps: the picture the front chooses (any
+// plain picture where the source is not described), the chosen sound and,
+// where the format holds them, the subtitles, text ones into MP4 and MOV as
+// mov_text; Matroska copies them, but for mov_text, which it cannot hold.
+std::vector<std::string> ChosenTrackMaps(const TTrackChoice &Choice, const TOutputOptions &Options,
+                                         const std::string &Format, const std::optional<TSourceDescription> &Source)
+{
+    const TOutputFormat *Muxed = FormatOfMuxer(Format);
+    const bool Known = Muxed || Format == "vcd";
+    std::vector<std::string> Maps;
+    const bool TakesPicture = !Known || *DefaultEncoders(Format).Video || (Source && Source->AttachedPicture);
+    if (!Options.NoVideo && TakesPicture) {
+        if (!Source)
+            Maps.insert(Maps.end(), {"-map", "0:V:0?"});
+        else if (Source->HasVideo)
+            Maps.insert(Maps.end(), {"-map", "0:" + std::to_string(Source->VideoIndex)});
+    }
+    if (Choice.Sound >= 0 && !Options.NoAudio)
+        Maps.insert(Maps.end(), {"-map", "0:" + std::to_string(Choice.Sound)});
+    const TSubtitleRoom Room = Muxed ? Muxed->Subtitles : TSubtitleRoom::None;
+    if (Room == TSubtitleRoom::None || Choice.Subtitles.empty())
+        return Maps;
+    for (const int Index : Choice.Subtitles)
+        Maps.insert(Maps.end(), {"-map", "0:" + std::to_string(Index)});
+    if (Options.SubtitleCodec)
+        return Maps;
+    if (Room == TSubtitleRoom::Text) {
+        Maps.insert(Maps.end(), {"-c:s", "mov_text"});
+        return Maps;
+    }
+    const auto TimedText = [&Source](int Index) {
+        if (!Source)
+            return false;
+        const auto Found = Source->SubtitleCodecs.find(Index);
+        return Found != Source->SubtitleCodecs.end() && Found->second == "mov_text";
+    };
+    for (std::size_t K = 0; K < Choice.Subtitles.size(); ++K)
+        Maps.insert(Maps.end(), {"-c:s:" + std::to_string(K), TimedText(Choice.Subtitles[K]) ? "srt" : "copy"});
+    return Maps;
+}
+
 struct TOutputAdditions {
     std::vector<std::string> Words;
     bool SizeInFilter = false; // the chosen size is met by the filters, so the line's own "-s" goes
@@ -388,7 +448,7 @@ struct TOutputAdditions {
 
 // Words that make the output play widely, placed among the output's options.
 TOutputAdditions OutputAdditions(const std::vector<std::string> &Words, std::size_t OptionsBegin,
-                                 const std::optional<TSourceDescription> &Source)
+                                 const std::optional<TSourceDescription> &Source, const TTrackChoice &Choice)
 {
     const std::size_t OutputIndex = Words.size() - 1;
     const TOutputOptions Options = ReadOutputOptions(Words, OptionsBegin, OutputIndex);
@@ -407,12 +467,16 @@ TOutputAdditions OutputAdditions(const std::vector<std::string> &Words, std::siz
     // as far as it would take any: a sound format keeps a cover only. The
     // first of two passes ("null") reads the same picture as the second.
     const bool Known = Muxed || Format == "vcd";
-    const bool Mapped = Source && Source->StreamChoice && !Options.Map && (Known || Format == "null");
+    const bool Mapped =
+        !Choice.Given && Source && Source->StreamChoice && !Options.Map && (Known || Format == "null");
     // A pair of mono tracks becomes one stereo track where the sound is encoded
     // and the line filters it in no way of its own.
     const bool Paired = Mapped && Source->HasAudio && Source->PairedAudioIndex >= 0 && !Audio.empty()
                         && !Options.AudioFilter;
-    if (Mapped) {
+    if (Choice.Given && !Options.Map && (Known || Format == "null")) {
+        const std::vector<std::string> Maps = ChosenTrackMaps(Choice, Options, Format, Source);
+        Additions.insert(Additions.end(), Maps.begin(), Maps.end());
+    } else if (Mapped) {
         const bool TakesPicture = !Known || *DefaultEncoders(Format).Video || Source->AttachedPicture;
         if (Source->HasVideo && !Options.NoVideo && TakesPicture)
             Additions.insert(Additions.end(), {"-map", "0:" + std::to_string(Source->VideoIndex)});
@@ -522,11 +586,21 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
     Result.reserve(Arguments.size() + 12);
     std::size_t OptionsBegin = 0;
     bool OutputStandsAlone = false;
+    TTrackChoice Choice;
     for (std::size_t I = 0; I < Arguments.size(); ++I) {
         const std::string &Word = Arguments[I];
         const bool HasValue = I + 1 < Arguments.size();
         OutputStandsAlone = !HasValue;
-        if (Word == "-i" && HasValue) {
+        if ((Word == SoundOption || Word == SubtitleOption) && I + 2 < Arguments.size()) {
+            // The program's own words: never the engine's. A value that is no index is dropped.
+            if (const std::optional<int> Index = ReadTrackIndex(Arguments[++I])) {
+                Choice.Given = true;
+                if (Word == SoundOption)
+                    Choice.Sound = *Index;
+                else
+                    Choice.Subtitles.push_back(*Index);
+            }
+        } else if (Word == "-i" && HasValue) {
             Result.push_back(Word);
             Result.push_back(Arguments[++I]);
             OptionsBegin = Result.size();
@@ -547,7 +621,7 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string> &Argume
         }
     }
     if (OutputStandsAlone && OptionsBegin < Result.size()) {
-        const TOutputAdditions Additions = OutputAdditions(Result, OptionsBegin, Source);
+        const TOutputAdditions Additions = OutputAdditions(Result, OptionsBegin, Source, Choice);
         Result.insert(Result.end() - 1, Additions.Words.begin(), Additions.Words.end());
         for (std::size_t I = OptionsBegin; Additions.SizeInFilter && I + 2 < Result.size();) {
             if (IsFrameSizeOption(Result[I]))
@@ -609,6 +683,15 @@ std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Argu
     if (RewriteArguments(Arguments, Demanding) == Plain && RewriteArguments(Arguments, HighRate) == Plain)
         return std::nullopt;
     return Arguments[1];
+}
+
+int ChosenSound(const std::vector<std::string> &Arguments)
+{
+    int Sound = -1;
+    for (std::size_t I = 0; I + 2 < Arguments.size(); ++I)
+        if (Arguments[I] == SoundOption)
+            Sound = ReadTrackIndex(Arguments[I + 1]).value_or(Sound);
+    return Sound;
 }
 
 TSourceDescription LikelySource()

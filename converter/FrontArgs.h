@@ -28,7 +28,9 @@ namespace rendolia::front {
 // framed in black, and a slow picture into ASF written at a rate whose last
 // frame ends near the source's end. MP4, MOV and 3GP get their index before the
 // media, and each of the table's formats the source's tags with its creation
-// date. The value of "-i" and every other word pass unchanged.
+// date. The program's choice of tracks (FrontInterface.h) is taken off the
+// line and becomes the maps of the picture, that sound and those subtitles.
+// The value of "-i" and every other word pass unchanged.
 std::vector<std::string> RewriteArguments(const std::vector<std::string> &Arguments,
                                           const std::optional<TSourceDescription> &Source = std::nullopt);
 
@@ -41,6 +43,9 @@ std::vector<std::string> WithoutAv1(const std::vector<std::string> &Arguments);
 // "-i", when the line begins with it and some source could change the
 // rewrite; nothing otherwise.
 std::optional<std::string> SourceToDescribe(const std::vector<std::string> &Arguments);
+
+// The index of the sound the program chose on the line; -1 for none.
+int ChosenSound(const std::vector<std::string> &Arguments);
 
 // The source most lines are for: a progressive picture of ordinary colour,
 // size and rate, with sound at 48 kHz and no cover. The engine starts with

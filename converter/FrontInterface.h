@@ -20,4 +20,17 @@ inline constexpr const char *ReservedOutputVariable = "RENDOLIA_RESERVED_OUTPUT"
 // it off the line.
 inline constexpr const char *SizeLimitOption = "-rendolia-size-limit";
 
+// "-rendolia-tracks -i <source>": the front describes the source's sound and
+// subtitle tracks instead of converting, one line a track on standard output,
+// its fields between tabs: index, "audio" or "subtitle", codec, channels (0:
+// not told), "1" for the default track else "0", language, title.
+inline constexpr const char *TracksOption = "-rendolia-tracks";
+
+// The tracks the user keeps, by their index in the source, before the output
+// path: the sound ("-rendolia-sound 2") and each subtitle track
+// ("-rendolia-subtitle 3", again for each). The front takes them off the line
+// and maps them with the picture it chooses itself.
+inline constexpr const char *SoundOption = "-rendolia-sound";
+inline constexpr const char *SubtitleOption = "-rendolia-subtitle";
+
 } // namespace rendolia::front

@@ -174,14 +174,14 @@ std::optional<std::pair<int, TStreamFields>> ReadStreamLine(std::string_view Lin
     const std::size_t Language = Head.find('(');
     if (Language != None && EndsWith(Head, ")"))
         Fields["tag:language"] = std::string(Head.substr(Language + 1, Head.size() - Language - 2));
-    Fields["codec_type"] = Kind == "Video" ? "video" : Kind == "Audio" ? "audio" : "other";
+    Fields["codec_type"] = Kind == "Video" ? "video" : Kind == "Audio" ? "audio" : Kind == "Subtitle" ? "subtitle" : "other";
     Fields["disposition:attached_pic"] = Body.find("(attached pic)") == None ? "0" : "1";
     Fields["disposition:default"] = Body.find("(default)") == None ? "0" : "1";
-    if (Kind == "Video") {
-        Fields["field_order"] = "unknown";
-        // "h264 (High) (avc1 / 0x31637661)": the decoder's name first.
+    // "h264 (High) (avc1 / 0x31637661)": the decoder's name first.
+    if (Kind == "Video" || Kind == "Subtitle")
         Fields["codec_name"] = std::string(List->front().substr(0, List->front().find(' ')));
-    }
+    if (Kind == "Video")
+        Fields["field_order"] = "unknown";
     for (std::size_t I = 0; I < List->size(); ++I) {
         const std::string_view Item = (*List)[I];
         const std::size_t Space = Item.find(' ');
@@ -218,7 +218,8 @@ bool HoldsInputSummary(std::string_view Messages)
     return SummaryLines(Messages).has_value();
 }
 
-std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, const std::string &Source)
+std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, const std::string &Source,
+                                                  int ChosenSound)
 {
     // The whole source name on the head line: a name across lines, whose
     // next lines could pass for streams, never matches.
@@ -243,7 +244,7 @@ std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, co
     std::vector<TStreamFields> InOrder;
     for (auto &[Index, Fields] : Streams)
         InOrder.push_back(std::move(Fields));
-    return DescribeStreams(InOrder);
+    return DescribeStreams(InOrder, ChosenSound);
 }
 
 } // namespace rendolia::front

@@ -23,7 +23,8 @@ bool HoldsInputSummary(std::string_view Messages);
 // that account is missing, cut short, or holds anything that reads two ways.
 // Rates are as exact as the account prints them (two decimals; the rates of
 // 1000/1001 are restored). A file's own tags can imitate these lines: such a
-// file at worst gets the words of a plainer source.
-std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, const std::string &Source);
+// file at worst gets the words of a plainer source. ChosenSound as for DescribeStreams.
+std::optional<TSourceDescription> ReadInputSummary(std::string_view Messages, const std::string &Source,
+                                                  int ChosenSound = -1);
 
 } // namespace rendolia::front

@@ -71,8 +71,10 @@ bool AlikeTracks(const TStreamFields &First, const TStreamFields &Second)
 
 } // namespace
 
-std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams)
+std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams, int ChosenSound)
 {
+    std::map<int, std::string> SubtitleCodecs;
+    const auto IsChosen = [&](std::size_t At) { return ChosenSound >= 0 && IndexOf(Streams[At], At) == ChosenSound; };
     std::size_t Video = Streams.size();
     std::size_t Audio = Streams.size();
     int Pictures = 0;
@@ -90,9 +92,12 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
             ++Sounds;
             if (FieldOf(Fields, "channels") == "1")
                 MonoSounds.push_back(I);
-            // The default sound, else the first: engine versions differ in their own choice.
-            if (Audio == Streams.size() || (!IsDefault(Streams[Audio]) && IsDefault(Fields)))
+            // The user's, else the default sound, else the first: engine versions differ in their own choice.
+            if (Audio == Streams.size()
+                || (!IsChosen(Audio) && (IsChosen(I) || (!IsDefault(Streams[Audio]) && IsDefault(Fields)))))
                 Audio = I;
+        } else if (Kind == "subtitle") {
+            SubtitleCodecs[IndexOf(Fields, I)] = FieldOf(Fields, "codec_name");
         }
     }
     if (Video == Streams.size() && Audio == Streams.size())
@@ -100,6 +105,7 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
 
     TSourceDescription Source;
     Source.StreamChoice = Pictures > 1 || Sounds > 1;
+    Source.SubtitleCodecs = std::move(SubtitleCodecs);
     if (Video < Streams.size()) {
         const TStreamFields *Picture = &Streams[Video];
         Source.HasVideo = true;
@@ -116,8 +122,9 @@ std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamField
         Source.Range = FieldOf(*Picture, "color_range");
     }
     // One sound channel a track, as studio recorders and cameras write them;
-    // not the sounds of several programs, nor a film's languages.
-    if (Sounds > 1 && MonoSounds.size() == static_cast<std::size_t>(Sounds) && Pictures <= 1
+    // not the sounds of several programs, nor a film's languages, nor a sound the user chose.
+    const bool Chosen = Audio < Streams.size() && IsChosen(Audio);
+    if (!Chosen && Sounds > 1 && MonoSounds.size() == static_cast<std::size_t>(Sounds) && Pictures <= 1
         && AlikeTracks(Streams[MonoSounds[0]], Streams[MonoSounds[1]])) {
         Audio = MonoSounds[0];
         Source.PairedAudioIndex = IndexOf(Streams[MonoSounds[1]], MonoSounds[1]);

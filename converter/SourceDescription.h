@@ -36,6 +36,8 @@ struct TSourceDescription {
     int PairedAudioIndex = -1;
     // The engine has the filters that tone-map a picture of high dynamic range.
     bool ToneMapFilters = false;
+    // The codec of each subtitle track, by its index.
+    std::map<int, std::string> SubtitleCodecs;
 };
 
 // One stream of a source, its fields under the probe's names ("codec_type",
@@ -43,9 +45,10 @@ struct TSourceDescription {
 using TStreamFields = std::map<std::string, std::string>;
 
 // The source whose streams, in their order, are these: the first picture that
-// is no cover (a cover where there is none) and the default sound, else the
-// first; where every sound is mono and there are several, the first two as
-// one pair. Nothing when it has neither.
-std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams);
+// is no cover (a cover where there is none) and the sound of the index
+// ChosenSound, else the default sound, else the first; where none is chosen,
+// every sound is mono and there are several, the first two as one pair.
+// Nothing when it has neither.
+std::optional<TSourceDescription> DescribeStreams(const std::vector<TStreamFields> &Streams, int ChosenSound = -1);
 
 } // namespace rendolia::front

@@ -104,16 +104,30 @@ std::optional<std::string> RunForOutput(const std::string &Program, const std::v
 
 namespace {
 
+// The probe escapes a '|', a backslash and a line break inside a value
+// (a title's) with a backslash; a line break reads as a blank.
 TStreamFields ReadFields(const std::string &Line)
 {
     TStreamFields Fields;
-    std::istringstream Stream(Line);
     std::string Field;
-    while (std::getline(Stream, Field, '|')) {
+    const auto Keep = [&Fields, &Field] {
         const auto Equals = Field.find('=');
         if (Equals != std::string::npos)
             Fields.emplace(Field.substr(0, Equals), Field.substr(Equals + 1));
+        Field.clear();
+    };
+    for (std::size_t I = 0; I < Line.size(); ++I) {
+        const char C = Line[I];
+        if (C == '\\' && I + 1 < Line.size()) {
+            const char Next = Line[++I];
+            Field += Next == 'n' || Next == 'r' || Next == 't' ? ' ' : Next;
+        } else if (C == '|') {
+            Keep();
+        } else {
+            Field += C;
+        }
     }
+    Keep();
     return Fields;
 }
 
@@ -141,7 +155,7 @@ std::vector<std::string> ProbeArguments(const std::string &Source)
             "-of", "compact=p=0", "-i", Source};
 }
 
-std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing)
+std::vector<TStreamFields> ReadProbeStreams(const std::string &Listing)
 {
     // A stream of a program is listed under it first, without its
     // disposition, and again among all the streams: one stream, all fields.
@@ -162,7 +176,12 @@ std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing)
             Streams.push_back(std::move(Fields));
         }
     }
-    return DescribeStreams(Streams);
+    return Streams;
+}
+
+std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing, int ChosenSound)
+{
+    return DescribeStreams(ReadProbeStreams(Listing), ChosenSound);
 }
 
 bool ListsToneMapFilters(const std::string &Listing)
@@ -197,7 +216,8 @@ std::optional<TSourceDescription> DescribeSource(const std::string &Engine, cons
         return std::nullopt;
     const TClock::time_point Deadline = TClock::now() + TimeLimit;
     const std::optional<std::string> Listing = RunForOutput(Read->second, ProbeArguments(Read->first), Deadline);
-    std::optional<TSourceDescription> Source = Listing ? ParseProbeListing(*Listing) : std::nullopt;
+    std::optional<TSourceDescription> Source =
+        Listing ? ParseProbeListing(*Listing, ChosenSound(Arguments)) : std::nullopt;
     if (!Source)
         return std::nullopt;
     // Engines built without the tone-map filters convert such a source as before.

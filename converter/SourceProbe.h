@@ -26,9 +26,13 @@ std::optional<TSourceDescription> DescribeSource(const std::string &Engine, cons
                                                  std::chrono::milliseconds TimeLimit = ProbeTimeLimit);
 
 // The probe's words for a source's streams, and the reading of its answer
-// (one line per stream, "key=value" fields between "|").
+// (one line per stream, "key=value" fields between "|"), with the sound of
+// the index ChosenSound where it is one.
 std::vector<std::string> ProbeArguments(const std::string &Source);
-std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing);
+std::optional<TSourceDescription> ParseProbeListing(const std::string &Listing, int ChosenSound = -1);
+
+// The streams of such an answer in their order, each once.
+std::vector<TStreamFields> ReadProbeStreams(const std::string &Listing);
 
 // Runs Program with its standard output read into a string; nothing when it
 // cannot start, fails, or is still running at Deadline (it is then killed).

@@ -13,6 +13,8 @@
 // An engine may say it is done when its file is not (the disk full while the
 // index is written): the program's reserved output is read back before the
 // run counts as done (NewFileCheck.h).
+// Asked for a source's tracks ("-rendolia-tracks"), it lists them instead of
+// converting (SourceTracks.h).
 #include "EngineEncoders.h"
 #include "EngineLookup.h"
 #include "EngineRun.h"
@@ -23,6 +25,7 @@
 #include "Reservation.h"
 #include "SizeLimit.h"
 #include "SourceProbe.h"
+#include "SourceTracks.h"
 
 #include <csignal>
 #include <cstdio>
@@ -127,6 +130,9 @@ int main(int argc, char *argv[])
         return 127;
     }
 
+    if (argc == 4 && std::strcmp(argv[1], TracksOption) == 0 && std::strcmp(argv[2], "-i") == 0)
+        return DescribeTracks(EnginePath, Search, argv[3]);
+
     std::vector<std::string> Given = ForEngineEncoders(EnginePath, {argv + 1, argv + argc});
     const std::optional<unsigned long long> SizeLimit = TakeSizeLimit(Given);
     // The rest reads the line as one of the whole source; each engine gets the part's words back.
@@ -156,7 +162,8 @@ int main(int argc, char *argv[])
         TEarlyEngine Early;
         if (Early.Start(EnginePath, Line(Guess))) {
             std::optional<TSourceDescription> Said =
-                ReadInputSummary(Early.Hold(HoldsInputSummary, SummaryTimeLimit), *SourceToDescribe(Given));
+                ReadInputSummary(Early.Hold(HoldsInputSummary, SummaryTimeLimit), *SourceToDescribe(Given),
+                                 ChosenSound(Given));
             if (Said) {
                 // An HDR source counts as one to tone-map here; whether the engine
                 // has the filters for it is asked on the probe's path.

@@ -6,6 +6,7 @@
 #include "Reservation.h"
 #include "ProcessRunner.h"
 #include "SourceProbe.h"
+#include "SourceTracks.h"
 #include "TestTools.h"
 
 #include <QStandardPaths>
@@ -108,6 +109,11 @@ private slots:
     void Rewrites();
     void SourceRewrites_data();
     void SourceRewrites();
+    void ChosenTracks_data();
+    void ChosenTracks();
+    void ChosenSoundIsDescribed();
+    void TrackListing_data();
+    void TrackListing();
     void SourceReadOnlyWhereItMatters_data();
     void SourceReadOnlyWhereItMatters();
     void ProbeListing_data();
@@ -670,6 +676,137 @@ void TestConverterFront::SourceRewrites()
     const QStringList Tags = Output == u"mpg" ? QStringList() : QStringList{"-map_metadata", "0"};
     const QStringList Expected = Input + Options + Added + IndexAtFront + Tags + Path;
     QCOMPARE(Strings(front::RewriteArguments(Words(Input + Options + Path), Source)), Expected);
+}
+
+void TestConverterFront::ChosenTracks_data()
+{
+    QTest::addColumn<TDescription>("Source");
+    QTest::addColumn<QStringList>("Options"); // the program's, the choice of tracks among them
+    QTest::addColumn<QString>("Output");
+    QTest::addColumn<QStringList>("Added");
+
+    const QStringList Mp4 = {"-threads", "0", "-qp", "26", "-vcodec", "libx264", "-acodec", "aac", "-ab", "160k"};
+    const QStringList Avi = {"-qscale", "4", "-f", "avi", "-acodec", "libmp3lame", "-ab", "192k"};
+    const QStringList Mp3 = {"-acodec", "libmp3lame", "-ab", "192k"};
+    const QStringList H264 = {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p"};
+    const QStringList Chosen = {"-rendolia-sound", "2", "-rendolia-subtitle", "3", "-rendolia-subtitle", "4"};
+    const QStringList Maps = {"-map", "0:1", "-map", "0:2", "-map", "0:3", "-map", "0:4"};
+    // The picture described is stream 1; its sound of choice would have been another.
+    const TDescription Film = Clip([](front::TSourceDescription &C) {
+        C.StreamChoice = true;
+        C.VideoIndex = 1;
+        C.AudioIndex = 5;
+        C.SubtitleCodecs = {{3, "subrip"}, {4, "mov_text"}};
+    });
+
+    QTest::newRow("sound and two subtitles into mp4: mov_text")
+        << Film << Mp4 + Chosen << "mp4" << Maps + QStringList{"-c:s", "mov_text"} + H264;
+    QTest::newRow("into mov: mov_text")
+        << Film << QStringList{"-qscale", "4", "-f", "mov", "-acodec", "aac", "-ab", "160k"} + Chosen << "mov"
+        << Maps + QStringList{"-c:s", "mov_text"} + H264;
+    QTest::newRow("into mkv: copied, mov_text as srt")
+        << Film << Mp4 + Chosen << "mkv" << Maps + QStringList{"-c:s:0", "copy", "-c:s:1", "srt"} + H264;
+    QTest::newRow("into avi: no subtitles")
+        << Film << Avi + Chosen << "avi"
+        << QStringList{"-map", "0:1", "-map", "0:2", "-af", "aresample=first_pts=0"};
+    QTest::newRow("into mp3: the sound alone") << Film << Mp3 + Chosen << "mp3" << QStringList{"-map", "0:2"};
+    QTest::newRow("a sound chosen in a source of one picture")
+        << TDescription(Clip()) << Mp4 + QStringList{"-rendolia-sound", "1"} << "mp4"
+        << QStringList{"-map", "0:0", "-map", "0:1"} + H264;
+    QTest::newRow("subtitles alone, of a source without sound")
+        << TDescription(Clip([](front::TSourceDescription &C) { C.HasAudio = false; }))
+        << Mp4 + QStringList{"-rendolia-subtitle", "1"} << "mkv"
+        << QStringList{"-map", "0:0", "-map", "0:1", "-c:s:0", "copy"} + H264;
+    QTest::newRow("not described: any plain picture")
+        << TDescription() << Mp4 + Chosen << "mkv"
+        << QStringList{"-map", "0:V:0?", "-map", "0:2", "-map", "0:3", "-map", "0:4", "-c:s:0", "copy", "-c:s:1",
+                       "copy"}
+               + H264;
+    QTest::newRow("streams of the line's own")
+        << Film << Mp4 + QStringList{"-map", "0:0"} + Chosen << "mp4" << H264;
+    QTest::newRow("a subtitle codec of the line's own")
+        << Film << Mp4 + QStringList{"-c:s", "ass"} + Chosen << "mkv" << Maps + H264;
+    QTest::newRow("a value that is no index: no choice")
+        << TDescription(Clip()) << Mp4 + QStringList{"-rendolia-sound", "-1"} << "mp4" << H264;
+}
+
+void TestConverterFront::ChosenTracks()
+{
+    QFETCH(TDescription, Source);
+    QFETCH(QStringList, Options);
+    QFETCH(QString, Output);
+    QFETCH(QStringList, Added);
+    const QStringList Input = {"-i", "/v/a.mkv"};
+    const QStringList Path = {QStringLiteral("/v/o.") + Output};
+    const QStringList IndexAtFront =
+        QStringList{"mp4", "mov"}.contains(Output) ? QStringList{"-movflags", "+faststart"} : QStringList();
+    // The program's words, each with its value, never reach the engine.
+    QStringList Kept;
+    for (qsizetype I = 0; I < Options.size(); ++I) {
+        if (Options[I].startsWith(u"-rendolia-"))
+            ++I;
+        else
+            Kept << Options[I];
+    }
+    const QStringList Expected = Input + Kept + Added + IndexAtFront + QStringList{"-map_metadata", "0"} + Path;
+    QCOMPARE(Strings(front::RewriteArguments(Words(Input + Options + Path), Source)), Expected);
+}
+
+void TestConverterFront::ChosenSoundIsDescribed()
+{
+    // The sound the user keeps is the one whose rate the rewrite looks at.
+    const std::string Listing = "index=0|codec_type=video|codec_name=h264|width=320|height=240|r_frame_rate=25/1\n"
+                                "index=1|codec_type=audio|sample_rate=48000|disposition:default=1\n"
+                                "index=2|codec_type=audio|sample_rate=96000|disposition:default=0\n"
+                                "index=3|codec_type=subtitle|codec_name=mov_text\n";
+    QCOMPARE(Summary(front::ParseProbeListing(Listing)), QStringLiteral("video h264 320x240 25/1; audio 48000; taken 0:0 0:1"));
+    const TDescription Chosen = front::ParseProbeListing(Listing, 2);
+    QCOMPARE(Summary(Chosen), QStringLiteral("video h264 320x240 25/1; audio 96000; taken 0:0 0:2"));
+    QCOMPARE(Chosen->SubtitleCodecs, (std::map<int, std::string>{{3, "mov_text"}}));
+    QCOMPARE(front::ChosenSound(Words({"-i", "a.mkv", "-rendolia-sound", "2", "o.mp4"})), 2);
+    QCOMPARE(front::ChosenSound(Words({"-i", "a.mkv", "o.mp4"})), -1);
+    // The engine's own account reads the same.
+    const std::string Account = "Input #0, matroska,webm, from 'a.mkv':\n"
+                                "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240, 25 fps, 25 tbr\n"
+                                "  Stream #0:1(eng): Audio: aac (LC), 48000 Hz, stereo, fltp (default)\n"
+                                "  Stream #0:2(rus): Audio: aac (LC), 96000 Hz, stereo, fltp\n"
+                                "  Stream #0:3(eng): Subtitle: mov_text (tx3g / 0x67337874), 0 kb/s\n"
+                                "Stream mapping:\n";
+    const TDescription Said = front::ReadInputSummary(Account, "a.mkv", 2);
+    QVERIFY(Said);
+    QCOMPARE(Said->SampleRate, 96000);
+    QCOMPARE(Said->SubtitleCodecs, (std::map<int, std::string>{{3, "mov_text"}}));
+}
+
+void TestConverterFront::TrackListing_data()
+{
+    QTest::addColumn<QString>("Probe");
+    QTest::addColumn<QString>("Expected");
+
+    QTest::newRow("sounds and subtitles, the picture left out")
+        << "index=0|codec_name=h264|codec_type=video|disposition:default=1\n"
+           "index=1|codec_name=aac|codec_type=audio|channels=2|disposition:default=0|tag:language=eng\n"
+           "index=2|codec_name=ac3|codec_type=audio|channels=6|disposition:default=1|tag:language=rus|tag:title=Dub\n"
+           "index=3|codec_name=subrip|codec_type=subtitle|disposition:default=0\n"
+        << "1\taudio\taac\t2\t0\teng\t\n2\taudio\tac3\t6\t1\trus\tDub\n3\tsubtitle\tsubrip\t0\t0\t\t\n";
+    QTest::newRow("a title of escaped bars, breaks and tabs")
+        << "index=1|codec_name=aac|codec_type=audio|channels=1|tag:title=a \\| b\\nc\td\\\\e|disposition:default=1\n"
+        << "1\taudio\taac\t1\t1\t\ta | b c d\\e\n";
+    QTest::newRow("a program's stream listed twice, once")
+        << "index=1|codec_name=mp2|codec_type=audio|channels=2\n\n"
+           "index=1|codec_name=mp2|codec_type=audio|channels=2|disposition:default=1\n"
+        << "1\taudio\tmp2\t2\t1\t\t\n";
+    QTest::newRow("no index, or channels that are none")
+        << "codec_name=aac|codec_type=audio\nindex=2|codec_name=aac|codec_type=audio|channels=N/A\n"
+        << "2\taudio\taac\t0\t0\t\t\n";
+    QTest::newRow("nothing") << "" << "";
+}
+
+void TestConverterFront::TrackListing()
+{
+    QFETCH(QString, Probe);
+    QFETCH(QString, Expected);
+    QCOMPARE(QString::fromStdString(front::TrackListing(Probe.toStdString())), Expected);
 }
 
 void TestConverterFront::SourceReadOnlyWhereItMatters_data()
