@@ -69,6 +69,14 @@ TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style)
     if (Request.Part.To)
         Command.Arguments << QStringLiteral("-t") << SecondsWord(*Request.Part.To - Request.Part.From);
     Command.Arguments << QStringLiteral("-i") << AsPathWord(Request.SourcePath, Style) << OptionWords(Request);
+    if (Request.Tracks) {
+        if (Request.Tracks->Sound >= 0)
+            Command.Arguments << QString::fromLatin1(front::SoundOption) << QString::number(Request.Tracks->Sound);
+        const TOutputFormat *Format = FormatOfExtension(OutputType(Request.OutputPath).toStdString());
+        if (Format && Format->Subtitles != TSubtitleRoom::None)
+            for (const TSourceTrack &Track : Request.Tracks->Subtitles)
+                Command.Arguments << QString::fromLatin1(front::SubtitleOption) << QString::number(Track.Index);
+    }
     if (Request.SizeLimit > 0)
         Command.Arguments << QString::fromLatin1(front::SizeLimitOption) << QString::number(Request.SizeLimit);
     Command.Arguments << AsPathWord(Request.OutputPath, Style);

@@ -3,9 +3,12 @@
 #include "FormatTable.h"
 #include "PathRules.h"
 #include "VideoPart.h"
+#include "TrackChoice.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace rendolia {
 
@@ -19,6 +22,7 @@ struct ConversionRequest {
     QString ConverterPath;
     qint64 SizeLimit = 0; // bytes the output may take at most; 0: no limit
     TVideoPart Part = {}; // the part of the source to convert; whole by default
+    std::optional<TTrackChoice> Tracks = std::nullopt; // the tracks the user keeps; none: the converter's own choice
 };
 
 // A program and the arguments it receives, one word each: the converter is
@@ -44,7 +48,8 @@ QString OptionsString(const ConversionRequest &Request);
 
 // Only called once ParseFrameSize has accepted the request's size. The source
 // and output reach the converter as paths, whatever their first letter. A size
-// limit reaches the converter front as an option of its own before the output.
+// limit and a choice of tracks reach the converter front as options of its own
+// before the output; subtitles only for a format that holds them.
 // A part reaches the engine as options of the source ("-ss", "-t" before
 // "-i"), so that it seeks at once; a whole source adds no word.
 TCommandLine MakeCommandLine(const ConversionRequest &Request, TPathStyle Style = NativePathStyle());

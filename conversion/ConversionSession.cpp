@@ -39,6 +39,8 @@ ConversionRequest TConversionSession::RequestFor(int Row) const
     // A part is a point in one source: each file of a list converts whole.
     Request.Part = TVideoPart();
     Request.SourcePath = FQueue.At(Row).Source;
+    // Tracks are chosen for one file: each file of a list keeps its own default.
+    Request.Tracks.reset();
     // As the list names it, else by the rule now.
     Request.OutputPath = FQueue.At(Row).Output;
     if (Request.OutputPath.isEmpty())

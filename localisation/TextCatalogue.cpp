@@ -37,6 +37,9 @@ QString BuiltInText(TMessageKey Key)
         return QStringLiteral("No file manager is set to show the folder \u201C%1\u201D.");
     case MsgSizeShortfall:
         return QStringLiteral("%1 in %2 leaves %3 kbit/s: too little for a picture");
+    case MsgPictureSubtitlesRefused:
+        return QStringLiteral("%1 holds text subtitles only, and these are pictures: %2. Choose MKV, or leave "
+                              "them out under Tracks\u2026");
     default:
         return QString();
     }

@@ -107,6 +107,21 @@ enum TMessageKey : int {
     MsgSuspendRefused = 13267,
     MsgPowerOffRefused = 13268,
     MsgStaysOnForFailure = 13269,  // after a list's summary when a file failed
+    MsgTracksHint = 12151,         // the Tracks button, and its dialog's texts
+    MsgTracksTitle = 12152,
+    MsgSoundTrack = 12153,
+    MsgSubtitleTracks = 12154,
+    MsgTrackDefault = 12155,       // a track the source marks as its default
+    MsgTrackMono = 12156,
+    MsgTrackStereo = 12157,
+    MsgTrackChannels = 12158,      // %1: the number of channels
+    MsgPictureSubtitlesRefused = 13250, // %1: the format's caption, %2: the subtitle tracks
+    MsgTracksNothingToChoose = 13251,
+    MsgTracksForList = 13252,
+    MsgTracksReading = 13253,
+    MsgTracksUnreadable = 13254,
+    MsgNoSubtitlesInFormat = 13255, // %1: the format's caption
+    MsgTextSubtitlesOnly = 13256,   // %1: the format's caption
 };
 
 // The kept texts in the order they are taken.
@@ -130,7 +145,10 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgFilterGif,      MsgNothingToConvert, MsgNoFileManager, MsgSourceEndedShort, MsgLeftoverRemoved,
     MsgSourceGone, MsgFileMissing,
     MsgWhenDone,       MsgWhenDoneNothing, MsgWhenDoneSuspend, MsgWhenDonePowerOff, MsgWhenDoneHint,
-    MsgSuspendCountdown, MsgPowerOffCountdown, MsgSuspendRefused, MsgPowerOffRefused, MsgStaysOnForFailure});
+    MsgSuspendCountdown, MsgPowerOffCountdown, MsgSuspendRefused, MsgPowerOffRefused, MsgStaysOnForFailure,
+    MsgTracksHint,     MsgTracksTitle,    MsgSoundTrack,    MsgSubtitleTracks, MsgTrackDefault,   MsgTrackMono,
+    MsgTrackStereo,    MsgTrackChannels,  MsgPictureSubtitlesRefused, MsgTracksNothingToChoose, MsgTracksForList,
+    MsgTracksReading,  MsgTracksUnreadable, MsgNoSubtitlesInFormat, MsgTextSubtitlesOnly});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

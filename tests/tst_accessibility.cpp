@@ -87,7 +87,7 @@ void TestAccessibility::Names_data()
         {"QualityTrackBar", "12070", false},    {"OpenOutSpeedButton", "12082", false},
         {"OutVideoFileBEdit", "12080", false},  {"OpenFileBitBtn", "12090", false},
         {"OpenFolderBitBtn", "12091", false},   {"ConvertBitBtn", "12100", false},
-        {"StopConvBitBtn", "12101", false}};
+        {"StopConvBitBtn", "12101", false},   {"TracksBitBtn", "12150", false}};
     // Russian is switched to after the start: the names follow the language.
     for (const QString &Language : {QStringLiteral("English"), QStringLiteral("Russian")})
         for (const TRow &Row : Controls)

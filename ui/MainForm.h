@@ -46,6 +46,7 @@ class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
 class TssDropFileEdit;
+class TTracksChooser;
 
 // What the window takes from outside when it is created.
 struct TStartOptions {
@@ -162,6 +163,9 @@ private:
     // A list done: the chosen end action, once its countdown has run out uncancelled.
     void StartEndCountdown(TEndAction Action);
     void EndActionRefused(TEndAction Action, const QString &Reason);
+    // Subtitles drawn as pictures never go into a format of text subtitles: the user is told
+    // why before anything starts. False when refused.
+    bool TracksFit(const ConversionRequest &Request);
     // An output that exists already is never touched: the next free name beside it is
     // offered instead.
     QString ChooseFreeName(const QString &Output, const QString &Free) override;
@@ -277,6 +281,7 @@ private:
     QLabel *SourceFileNameLabel = nullptr;
     TssDropFileEdit *SourceFilenameEdit = nullptr;
     QPushButton *OpenBitBtn = nullptr;
+    TTracksChooser *TracksChooser = nullptr; // its button: TracksBitBtn
     QGroupBox *OutGroupBox = nullptr;
     QLabel *OutFormatLabel = nullptr;
     QComboBox *OutFormatComboBox = nullptr;

@@ -15,6 +15,7 @@
 #include "OutputNaming.h"
 #include "PathRules.h"
 #include "Product.h"
+#include "TracksChooser.h"
 #include "extFunc.h"
 
 #include <QApplication>
@@ -71,6 +72,10 @@ void TMainForm::ConvertBitBtnClick()
         FollowTypedSource();
         Request.SourcePath = SourceFilenameEdit->text();
         Request.OutputPath = OutVideoFileBEdit->text();
+        if (TracksChooser->Source() == Request.SourcePath)
+            Request.Tracks = TracksChooser->Choice();
+        if (!TracksFit(Request))
+            return;
         Session = new TConversionSession(Request, *this, TCacheFolder::Open(), FBar);
     }
     Session->setParent(this);
@@ -88,12 +93,29 @@ void TMainForm::ConvertBitBtnClick()
     ShowInfo(Message(MsgConverting));
 }
 
+bool TMainForm::TracksFit(const ConversionRequest &Request)
+{
+    if (!Request.Tracks)
+        return true;
+    const TOutputFormat *Format = FormatOfExtension(OutputType(Request.OutputPath).toStdString());
+    const QList<TSourceTrack> Refused = RefusedSubtitles(*Request.Tracks, Format);
+    if (Refused.isEmpty())
+        return true;
+    QStringList Named;
+    for (const TSourceTrack &Track : Refused)
+        Named << (Track.Language.isEmpty() ? Track.Codec : Track.Codec + QStringLiteral(" (") + Track.Language + u')');
+    FDesktop->ShowMessage(this, FillTemplate(Message(MsgPictureSubtitlesRefused), QString::fromUtf8(Format->Caption),
+                                             Named.join(QStringLiteral(", "))));
+    return false;
+}
+
 void TMainForm::LockForRun(bool Locked)
 {
     if (Locked)
         StopConvBitBtn->setEnabled(true);
     EnableSourceControls(!Locked);
     EnableOutputControls(!Locked);
+    TracksChooser->SetLocked(Locked);
     if (!Locked)
         StopConvBitBtn->setEnabled(false);
     FileList->SetLocked(Locked);

@@ -10,6 +10,7 @@
 #include "FormatTable.h"
 #include "SizeLimitRule.h"
 #include "StoredValues.h"
+#include "TracksChooser.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -108,6 +109,8 @@ void TMainForm::CreateControls()
     OpenBitBtn = Named(new TElidedButton(GlyphIcon(style(), QStyle::SP_DialogOpenButton), QString(), Central),
                        "OpenBitBtn");
     OpenBitBtn->setAutoDefault(true);
+    TracksChooser = new TTracksChooser([this] { return FFolder.Converter(); }, [this] { return SelectedFormat(); },
+                                       Central);
 
     OutGroupBox = Named(new QGroupBox(Central), "OutGroupBox");
     OutFormatLabel = Named(new TElidedLabel(OutGroupBox), "OutFormatLabel");
@@ -173,6 +176,7 @@ void TMainForm::CreateControls()
     SourceRow->addWidget(SourceFileNameLabel, 0, 0);
     SourceRow->addWidget(SourceFilenameEdit, 1, 0);
     SourceRow->addWidget(OpenBitBtn, 1, 1);
+    SourceRow->addWidget(TracksChooser->Button(), 1, 2);
 
     auto *FirstRow = new QHBoxLayout;
     FirstRow->addWidget(OutFormatLabel);
@@ -233,7 +237,8 @@ void TMainForm::CreateControls()
     SizeLimitLabel->setBuddy(SizeLimitComboBox);
     OutFileLabel->setBuddy(OutVideoFileBEdit);
 
-    setTabOrder(OpenBitBtn, OutFormatComboBox);
+    setTabOrder(OpenBitBtn, TracksChooser->Button());
+    setTabOrder(TracksChooser->Button(), OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
     setTabOrder(OutSizeComboBox, QualityTrackBar);
     setTabOrder(QualityTrackBar, SizeLimitComboBox);

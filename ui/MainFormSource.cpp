@@ -6,6 +6,7 @@
 #include "DropFileEdit.h"
 #include "PathRules.h"
 #include "SourceRule.h"
+#include "TracksChooser.h"
 
 #include <QFileInfo>
 #include <QProgressBar>
@@ -17,7 +18,11 @@ namespace rendolia {
 
 void TMainForm::SourceFilenameEditChange()
 {
-    EnableOutputControls(ListMode() || QFileInfo(SourceFilenameEdit->text()).isFile());
+    const bool IsFile = QFileInfo(SourceFilenameEdit->text()).isFile();
+    EnableOutputControls(ListMode() || IsFile);
+    // A list keeps each file's own tracks; the box's file has its tracks read at once.
+    TracksChooser->SetListMode(ListMode());
+    TracksChooser->SetSource(!ListMode() && IsFile ? SourceFilenameEdit->text() : QString());
     ShowInfo(QString());
     UpdateCaption();
 }

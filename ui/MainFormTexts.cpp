@@ -6,6 +6,7 @@
 #include "DropFileEdit.h"
 #include "HelpForm.h"
 #include "QtTranslations.h"
+#include "TracksChooser.h"
 #include "extFunc.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ const TCaption Captions[] = {
     {"AboutAction", 11110, nullptr, TRoom::Own},
     {"SourceFileNameLabel", 12011, "Файл для конвертирования:", TRoom::Own},
     {"OpenBitBtn", 12014, "Открыть", TRoom::AtMostTwice},
+    {"TracksBitBtn", 12150, "Дорожки…", TRoom::AtMostTwice},
     {"OutGroupBox", 12050, "Конвертировать видео в", TRoom::Own},
     {"OutFormatLabel", 12051, "Формат:", TRoom::AtMostTwice},
     {"OutSizeLabel", 12060, "Размер:", TRoom::AtMostTwice},
@@ -182,6 +184,16 @@ void TMainForm::ApplyLanguage()
     UpdateSizeLimitChoice(OutFormatComboBox->isEnabled());
     OfferFormats();
     ApplyListTexts();
+    TTracksChooser::TTexts Tracks;
+    Tracks.Tracks = {Message(MsgTracksTitle),   Message(MsgSoundTrack),      Message(MsgSubtitleTracks),
+                     Message(MsgTrackDefault),  Message(MsgTrackMono),       Message(MsgTrackStereo),
+                     Message(MsgTrackChannels), Message(MsgNoSubtitlesInFormat), Message(MsgTextSubtitlesOnly)};
+    Tracks.Hint = Message(MsgTracksHint);
+    Tracks.NothingToChoose = Message(MsgTracksNothingToChoose);
+    Tracks.ForList = Message(MsgTracksForList);
+    Tracks.Reading = Message(MsgTracksReading);
+    Tracks.Unreadable = Message(MsgTracksUnreadable);
+    TracksChooser->SetTexts(Tracks);
     // Screen readers name the status line and the bar; the line's text is its description.
     InfoLabel->setAccessibleName(Message(MsgStatusName));
     ProgressBar->setAccessibleName(Message(MsgProgressName));

@@ -1,0 +1,69 @@
+#include "TrackQuery.h"
+
+#include "FrontInterface.h"
+
+#include <QProcess>
+#include <QTimer>
+
+namespace rendolia {
+
+namespace {
+
+// The front gives up reading after ten seconds; this is for a front that hangs.
+constexpr int AnswerTimeLimitMs = 20000;
+
+} // namespace
+
+TTrackQuery::TTrackQuery(QObject *Parent) : QObject(Parent) {}
+
+TTrackQuery::~TTrackQuery()
+{
+    Drop();
+}
+
+void TTrackQuery::Drop()
+{
+    if (!FProcess)
+        return;
+    QProcess *Process = FProcess;
+    FProcess = nullptr;
+    Process->disconnect(this);
+    Process->kill();
+    Process->waitForFinished(1000);
+    Process->deleteLater();
+}
+
+void TTrackQuery::Ask(const QString &Converter, const QString &Source, TPathStyle Style)
+{
+    Drop();
+    auto *Process = new QProcess(this);
+    FProcess = Process;
+    Process->setStandardInputFile(QProcess::nullDevice());
+    Process->setStandardErrorFile(QProcess::nullDevice());
+    const auto Answer = [this, Process, Source](std::optional<QList<TSourceTrack>> Tracks) {
+        if (FProcess != Process)
+            return;
+        FProcess = nullptr;
+        Process->disconnect(this);
+        Process->deleteLater();
+        if (Tracks)
+            emit Known(Source, *Tracks);
+        else
+            emit Unknown(Source);
+    };
+    connect(Process, &QProcess::finished, this, [Process, Answer](int ExitCode, QProcess::ExitStatus Status) {
+        if (Status == QProcess::NormalExit && ExitCode == 0)
+            Answer(ParseTrackListing(Process->readAllStandardOutput()));
+        else
+            Answer(std::nullopt);
+    });
+    connect(Process, &QProcess::errorOccurred, this, [Answer](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart)
+            Answer(std::nullopt);
+    });
+    QTimer::singleShot(AnswerTimeLimitMs, Process, [Process] { Process->kill(); });
+    // The source as a path, whatever its first letter.
+    Process->start(Converter, {QString::fromLatin1(front::TracksOption), QStringLiteral("-i"), AsPathWord(Source, Style)});
+}
+
+} // namespace rendolia
