@@ -13,11 +13,11 @@ enum class TTrackKind { Sound, Subtitle };
 struct TSourceTrack {
     int Index = 0; // the stream's index in the source
     TTrackKind Kind = TTrackKind::Sound;
-    QString Codec;   // the decoder's name ("aac", "subrip", "dvd_subtitle")
+    QString Codec = {}; // the decoder's name ("aac", "subrip", "dvd_subtitle")
     int Channels = 0; // 0: not told
     bool Default = false;
-    QString Language; // as the source tags it ("eng"); empty when untold
-    QString Title;
+    QString Language = {}; // as the source tags it ("eng"); empty when untold
+    QString Title = {};
     bool operator==(const TSourceTrack &) const = default;
 };
 
@@ -38,7 +38,7 @@ bool TracksToChoose(const QList<TSourceTrack> &Tracks);
 // The tracks the user keeps of one source.
 struct TTrackChoice {
     int Sound = -1; // its index; -1: the source has none
-    QList<TSourceTrack> Subtitles;
+    QList<TSourceTrack> Subtitles = {};
     bool operator==(const TTrackChoice &) const = default;
 };
 

@@ -223,13 +223,14 @@ void TestCommandLine::WholeSourceWordsStay_data()
     QTest::addColumn<int>("Position");
     QTest::addColumn<qint64>("Limit");
     QTest::addColumn<QString>("Words");
+    QTest::addColumn<QString>("Tracks"); // the sound, then the subtitles: "2 3 4"; empty: none chosen
 
     // The words of these lines as they were before a part of the source could be chosen,
     // each word after a bar: a request that takes the whole source must keep them exactly.
     const auto Row = [](const char *Name, const char *Source, const char *Output, const char *Size, bool First,
-                        int Position, qint64 Limit, const char *Words) {
+                        int Position, qint64 Limit, const char *Words, const char *Tracks = "") {
         QTest::newRow(Name) << QString::fromUtf8(Source) << QString::fromUtf8(Output) << QString::fromUtf8(Size)
-                            << First << Position << Limit << QString::fromUtf8(Words);
+                            << First << Position << Limit << QString::fromUtf8(Words) << QString::fromUtf8(Tracks);
     };
     Row("mp4 lowest quality, own size", "/home/u/Videos/trip.avi", "/home/u/Videos/trip.mp4", "Original size", true, 0, 0,
         "-i|/home/u/Videos/trip.avi|-threads|0|-cqp|40|-vcodec|libx264|-acodec|libfaac|-ab|32kb|/home/u/Videos/trip.mp4");
@@ -287,6 +288,20 @@ void TestCommandLine::WholeSourceWordsStay_data()
         "-i|./-clip.avi|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|./-clip.mp4");
     Row("blanks and other letters", "/home/u/My Videos/поездка 1.mov", "/home/u/My Videos/поездка 1.webm", "", true, 3, 0,
         "-i|/home/u/My Videos/поездка 1.mov|-crf|46|-vcodec|libsvtav1|-preset|8|-acodec|libopus|-ab|64kb|/home/u/My Videos/поездка 1.webm");
+    // Chosen tracks are the front's words before the output, the size limit's after them.
+    Row("mkv keeping the second sound and two subtitles", "/home/u/Videos/film.mkv", "/home/u/Videos/film (1).mkv", "",
+        true, 8, 0,
+        "-i|/home/u/Videos/film.mkv|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|-rendolia-sound|2|"
+        "-rendolia-subtitle|3|-rendolia-subtitle|4|/home/u/Videos/film (1).mkv",
+        "2 3 4");
+    Row("mp4 with a sound and a subtitle under 25 MB", "/home/u/Videos/film.mkv", "/home/u/Videos/film.mp4", "", true, 8,
+        25000000,
+        "-i|/home/u/Videos/film.mkv|-threads|0|-cqp|26|-vcodec|libx264|-acodec|libfaac|-ab|160kb|-rendolia-sound|1|"
+        "-rendolia-subtitle|4|-rendolia-size-limit|25000000|/home/u/Videos/film.mp4",
+        "1 4");
+    Row("avi with subtitles chosen: the sound alone", "/home/u/Videos/film.mkv", "/home/u/Videos/film.avi", "", true, 0,
+        0, "-i|/home/u/Videos/film.mkv|-qscale|28|-f|avi|-acodec|libmp3lame|-ab|32kb|-rendolia-sound|2|/home/u/Videos/film.avi",
+        "2 3");
 }
 
 void TestCommandLine::WholeSourceWordsStay()
@@ -298,7 +313,15 @@ void TestCommandLine::WholeSourceWordsStay()
     QFETCH(int, Position);
     QFETCH(qint64, Limit);
     QFETCH(QString, Words);
+    QFETCH(QString, Tracks);
     ConversionRequest Request{Source, Output, Size, FirstSelected, Position, "/opt/rendolia/ffmpeg", Limit};
+    if (!Tracks.isEmpty()) {
+        const QStringList Indices = Tracks.split(u' ');
+        TTrackChoice Choice{Indices.first().toInt(), {}};
+        for (const QString &Index : Indices.mid(1))
+            Choice.Subtitles << TSourceTrack{Index.toInt(), TTrackKind::Subtitle, QStringLiteral("subrip")};
+        Request.Tracks = Choice;
+    }
     QCOMPARE(MakeCommandLine(Request, TPathStyle::Posix).Arguments.join(u'|'), Words);
     // A part from the start to the end is the whole source.
     Request.Part = TVideoPart{0, std::nullopt};
