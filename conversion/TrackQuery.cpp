@@ -62,8 +62,10 @@ void TTrackQuery::Ask(const QString &Converter, const QString &Source, TPathStyl
             Answer(std::nullopt);
     });
     QTimer::singleShot(AnswerTimeLimitMs, Process, [Process] { Process->kill(); });
-    // The source as a path, whatever its first letter.
-    Process->start(Converter, {QString::fromLatin1(front::TracksOption), QStringLiteral("-i"), AsPathWord(Source, Style)});
+    // The source as a path, whatever its first letter, and never the last word: a converter
+    // that took this for a conversion would write into the null device, never into the source.
+    Process->start(Converter, {QString::fromLatin1(front::TracksOption), QStringLiteral("-i"), AsPathWord(Source, Style),
+                               QStringLiteral("-f"), QStringLiteral("null"), QProcess::nullDevice()});
 }
 
 } // namespace rendolia

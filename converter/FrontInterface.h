@@ -20,8 +20,9 @@ inline constexpr const char *ReservedOutputVariable = "RENDOLIA_RESERVED_OUTPUT"
 // it off the line.
 inline constexpr const char *SizeLimitOption = "-rendolia-size-limit";
 
-// "-rendolia-tracks -i <source>": the front describes the source's sound and
-// subtitle tracks instead of converting, one line a track on standard output,
+// "-rendolia-tracks -i <source> -f null <null device>": the front describes the
+// source's sound and subtitle tracks instead of converting (the source is never
+// the last word, which converters take for their output), one line a track on standard output,
 // its fields between tabs: index, "audio" or "subtitle", codec, channels (0:
 // not told), "1" for the default track else "0", language, title.
 inline constexpr const char *TracksOption = "-rendolia-tracks";

@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
         return 127;
     }
 
-    if (argc == 4 && std::strcmp(argv[1], TracksOption) == 0 && std::strcmp(argv[2], "-i") == 0)
+    if (argc >= 4 && std::strcmp(argv[1], TracksOption) == 0 && std::strcmp(argv[2], "-i") == 0)
         return DescribeTracks(EnginePath, Search, argv[3]);
 
     std::vector<std::string> Given = ForEngineEncoders(EnginePath, {argv + 1, argv + argc});

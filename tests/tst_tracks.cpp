@@ -126,6 +126,7 @@ private slots:
     void FrontTellsARealSource();
     void UnreadableSources_data();
     void UnreadableSources();
+    void TheSourceIsNeverTheQuestionsOutput();
     void ANewQuestionDropsTheOld();
     void ChosenTracksInRealFiles_data();
     void ChosenTracksInRealFiles();
@@ -318,6 +319,19 @@ void TestTracks::UnreadableSources()
     QVERIFY(Unknown.wait(30000));
     QCOMPARE(Unknown.first().at(0).toString(), Source);
     QCOMPARE(Known.count(), 0);
+}
+
+void TestTracks::TheSourceIsNeverTheQuestionsOutput()
+{
+    // A converter that takes its last word for its output, as any plain one does.
+    QTemporaryDir Dir;
+    const QString Writer = WriteScript(Dir, QStringLiteral("ffmpeg"), "for a in \"$@\"; do last=$a; done; printf x > \"$last\"");
+    const QString Source = Touch(Dir.filePath(QStringLiteral("clip.mkv")), "the user's video");
+    TTrackQuery Query;
+    QSignalSpy Known(&Query, &TTrackQuery::Known);
+    Query.Ask(Writer, Source);
+    QVERIFY(Known.wait(20000));
+    QCOMPARE(FileBytes(Source), QByteArray("the user's video"));
 }
 
 void TestTracks::ANewQuestionDropsTheOld()
