@@ -726,6 +726,13 @@ void TestConverterFront::ChosenTracks_data()
         << Film << Mp4 + QStringList{"-map", "0:0"} + Chosen << "mp4" << H264;
     QTest::newRow("a subtitle codec of the line's own")
         << Film << Mp4 + QStringList{"-c:s", "ass"} + Chosen << "mkv" << Maps + H264;
+    QTest::newRow("a pair of mono sounds, one chosen: kept alone")
+        << TDescription(Clip([](front::TSourceDescription &C) {
+               C.StreamChoice = true;
+               C.AudioIndex = 1;
+               C.PairedAudioIndex = 2;
+           }))
+        << Mp4 + QStringList{"-rendolia-sound", "2"} << "mp4" << QStringList{"-map", "0:0", "-map", "0:2"} + H264;
     QTest::newRow("a value that is no index: no choice")
         << TDescription(Clip()) << Mp4 + QStringList{"-rendolia-sound", "-1"} << "mp4" << H264;
 }
@@ -765,6 +772,14 @@ void TestConverterFront::ChosenSoundIsDescribed()
     QCOMPARE(Chosen->SubtitleCodecs, (std::map<int, std::string>{{3, "mov_text"}}));
     QCOMPARE(front::ChosenSound(Words({"-i", "a.mkv", "-rendolia-sound", "2", "o.mp4"})), 2);
     QCOMPARE(front::ChosenSound(Words({"-i", "a.mkv", "o.mp4"})), -1);
+    // Of mono sounds, which the front pairs where none is chosen, the chosen one alone.
+    const std::string Mono = "index=0|codec_type=video|codec_name=h264|width=320|height=240|r_frame_rate=25/1\n"
+                             "index=1|codec_type=audio|channels=1|sample_rate=48000\n"
+                             "index=2|codec_type=audio|channels=1|sample_rate=48000\n";
+    QCOMPARE(front::ParseProbeListing(Mono)->PairedAudioIndex, 2);
+    const TDescription Alone = front::ParseProbeListing(Mono, 2);
+    QCOMPARE(Alone->PairedAudioIndex, -1);
+    QCOMPARE(Alone->AudioIndex, 2);
     // The engine's own account reads the same.
     const std::string Account = "Input #0, matroska,webm, from 'a.mkv':\n"
                                 "  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240, 25 fps, 25 tbr\n"
