@@ -18,7 +18,9 @@ TTrackQuery::TTrackQuery(QObject *Parent) : QObject(Parent) {}
 
 TTrackQuery::~TTrackQuery()
 {
-    Drop();
+    // A front still running goes with its QProcess, which kills it.
+    if (FProcess)
+        FProcess->disconnect(this);
 }
 
 void TTrackQuery::Drop()
@@ -28,9 +30,13 @@ void TTrackQuery::Drop()
     QProcess *Process = FProcess;
     FProcess = nullptr;
     Process->disconnect(this);
+    // Never waited for: the window goes on while the killed front ends.
+    connect(Process, &QProcess::finished, Process, &QObject::deleteLater);
+    connect(Process, &QProcess::errorOccurred, Process, [Process](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart)
+            Process->deleteLater();
+    });
     Process->kill();
-    Process->waitForFinished(1000);
-    Process->deleteLater();
 }
 
 void TTrackQuery::Ask(const QString &Converter, const QString &Source, TPathStyle Style)
