@@ -88,7 +88,9 @@ void TestHostileList::init()
     FFiles = std::make_unique<QTemporaryDir>();
     FDesktop = std::make_shared<TRecordingDesktop>();
     FForm = MakeForm(*FFolder, FDesktop);
+    // Its first paint is behind it before anything is measured.
     FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
 }
 
 void TestHostileList::cleanup()
@@ -250,6 +252,7 @@ void TestHostileList::DiskFullInTheMiddle()
         QVERIFY2(Big > 3 * Short, qPrintable(QStringLiteral("the long clip's file (%1) is not large enough beside the short one's (%2)").arg(Big).arg(Short)));
         FForm = MakeForm(*FFolder, FDesktop);
         FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
         struct statvfs Space {};
         QCOMPARE(::statvfs(Point.constData(), &Space), 0);
         const qint64 Free = qint64(Space.f_bavail) * qint64(Space.f_frsize);
@@ -301,6 +304,12 @@ void TestHostileList::TenThousandFiles()
     QCOMPARE(States.count(QStringLiteral("converted")) + States.count(QStringLiteral("waiting")), 10000);
     for (int Index = 0; Index < Paths.size(); ++Index)
         QCOMPARE(FileBytes(Paths[Index]), "source " + QByteArray::number(Index));
+#ifdef __SANITIZE_ADDRESS__
+    // Sanitized, ten thousand rows cost the window's thread several times what they cost
+    // the program (a run's fork copies the vast shadow mappings too): the time is the plain build's to tell.
+    Q_UNUSED(Longest);
+    return;
+#endif
     QVERIFY2(Longest <= LongestPauseMs, qPrintable(QStringLiteral("the window stopped for %1 ms").arg(Longest)));
 }
 

@@ -874,6 +874,9 @@ void TestShell::HandOverTriedHostile()
         QDBusConnection::sessionBus().unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
     });
     connect(&First, &TSingleInstance::FilesHanded, FForm.get(), &TMainForm::OpenFiles);
+    // The window is on the screen before a second start comes, its first paint behind it.
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     QProcess Second;
     Second.setWorkingDirectory(FFiles->path());
     QStringList Paths;

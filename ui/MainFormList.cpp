@@ -43,8 +43,8 @@ namespace {
 // A slice of judging or listing files takes this many at least, so that the few files of a
 // drop or a hand-over are all in place at once, and goes on while it has kept the window's
 // thread for less than SliceMs.
-constexpr qsizetype SliceFiles = 200;
-constexpr qint64 SliceMs = 20;
+constexpr qsizetype SliceFiles = 100;
+constexpr qint64 SliceMs = 10;
 
 } // namespace
 
