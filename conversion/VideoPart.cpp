@@ -82,6 +82,21 @@ double PartLength(const TVideoPart &Part, double Length)
     return std::max(0.0, End - Part.From);
 }
 
+QString PartTimeText(double Seconds)
+{
+    const qint64 Hundredths = qRound64(std::max(0.0, Seconds) * 100);
+    const qint64 Whole = Hundredths / 100;
+    const auto Two = [](qint64 Number) { return QStringLiteral("%1").arg(Number, 2, 10, QLatin1Char('0')); };
+    QString Text = Whole < 3600 ? QStringLiteral("%1:%2").arg(Whole / 60).arg(Two(Whole % 60))
+                                : QStringLiteral("%1:%2:%3").arg(Whole / 3600).arg(Two(Whole / 60 % 60), Two(Whole % 60));
+    if (Hundredths % 100 != 0) {
+        Text += u'.' + Two(Hundredths % 100);
+        if (Text.endsWith(u'0'))
+            Text.chop(1);
+    }
+    return Text;
+}
+
 QString SecondsWord(double Seconds)
 {
     QString Text = QString::number(std::max(0.0, Seconds), 'f', 3);

@@ -42,6 +42,10 @@ TPartCheck CheckPart(const QString &FromText, const QString &ToText, double Leng
 // where that cannot be told.
 double PartLength(const TVideoPart &Part, double Length);
 
+// A point as people read it, and as ReadPartTime reads it back: "0:07",
+// "1:23.5", "1:02:03.25" (hundredths at most).
+QString PartTimeText(double Seconds);
+
 // Seconds as the converter's words give them: "83", "83.5", "0.04".
 QString SecondsWord(double Seconds);
 

@@ -40,6 +40,12 @@ QString BuiltInText(TMessageKey Key)
     case MsgPictureSubtitlesRefused:
         return QStringLiteral("%1 holds text subtitles only, and these are pictures: %2. Choose MKV, or leave "
                               "them out under Tracks\u2026");
+    case MsgPartUnreadable:
+        return QStringLiteral("\u201C%1\u201D is not a time. Type it as 1:23, 01:02:03, 83 or 83.5 seconds.");
+    case MsgPartPastEnd:
+        return QStringLiteral("%1 lies past the end of the video, which lasts %2.");
+    case MsgPartToNotAfterFrom:
+        return QStringLiteral("The part would end at %2 before it starts at %1: \u201CTo\u201D must come after \u201CFrom\u201D.");
     default:
         return QString();
     }

@@ -122,6 +122,14 @@ enum TMessageKey : int {
     MsgTracksUnreadable = 13254,
     MsgNoSubtitlesInFormat = 13255, // %1: the format's caption
     MsgTextSubtitlesOnly = 13256,   // %1: the format's caption
+    MsgPartFromHint = 12142,       // the part of the source: the From and To boxes' hints and prompts
+    MsgPartToHint = 12143,
+    MsgPartFromPrompt = 12144,
+    MsgPartToPrompt = 12145,
+    MsgPartNotForList = 12146,     // both boxes' hint while a list is shown
+    MsgPartUnreadable = 13240,     // %1: the text typed
+    MsgPartPastEnd = 13241,        // %1: the time typed, %2: the source's length
+    MsgPartToNotAfterFrom = 13242, // %1: the start typed, %2: the end typed
 };
 
 // The kept texts in the order they are taken.
@@ -148,7 +156,9 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgSuspendCountdown, MsgPowerOffCountdown, MsgSuspendRefused, MsgPowerOffRefused, MsgStaysOnForFailure,
     MsgTracksHint,     MsgTracksTitle,    MsgSoundTrack,    MsgSubtitleTracks, MsgTrackDefault,   MsgTrackMono,
     MsgTrackStereo,    MsgTrackChannels,  MsgPictureSubtitlesRefused, MsgTracksNothingToChoose, MsgTracksForList,
-    MsgTracksReading,  MsgTracksUnreadable, MsgNoSubtitlesInFormat, MsgTextSubtitlesOnly});
+    MsgTracksReading,  MsgTracksUnreadable, MsgNoSubtitlesInFormat, MsgTextSubtitlesOnly,
+    MsgPartFromHint,   MsgPartToHint,     MsgPartFromPrompt, MsgPartToPrompt,   MsgPartNotForList,
+    MsgPartUnreadable, MsgPartPastEnd,    MsgPartToNotAfterFrom});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.

@@ -83,6 +83,7 @@ void TestAccessibility::Names_data()
     };
     const QList<TRow> Controls = {
         {"SourceFilenameEdit", "12011", false}, {"OpenBitBtn", "12014", false},
+        {"PartFromEdit", "12140", false},       {"PartToEdit", "12141", false},
         {"OutFormatComboBox", "12051", true},   {"OutSizeComboBox", "12060", true},
         {"QualityTrackBar", "12070", false},    {"OpenOutSpeedButton", "12082", false},
         {"OutVideoFileBEdit", "12080", false},  {"OpenFileBitBtn", "12090", false},

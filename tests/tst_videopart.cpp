@@ -75,6 +75,8 @@ private slots:
     void initTestCase();
     void ReadTime_data();
     void ReadTime();
+    void TimeText_data();
+    void TimeText();
     void Check_data();
     void Check();
     void FrontTakesTheCut_data();
@@ -131,6 +133,27 @@ void TestVideoPart::ReadTime()
     QCOMPARE(Read.has_value(), Seconds >= 0);
     if (Read)
         QCOMPARE(*Read, Seconds);
+}
+
+void TestVideoPart::TimeText_data()
+{
+    QTest::addColumn<double>("Seconds");
+    QTest::addColumn<QString>("Text");
+
+    QTest::newRow("seconds") << 7.0 << "0:07";
+    QTest::newRow("a fraction") << 83.5 << "1:23.5";
+    QTest::newRow("hundredths") << 9.98 << "0:09.98";
+    QTest::newRow("rounded to hundredths") << 59.996 << "1:00";
+    QTest::newRow("hours") << 3723.25 << "1:02:03.25";
+}
+
+void TestVideoPart::TimeText()
+{
+    QFETCH(double, Seconds);
+    QFETCH(QString, Text);
+    QCOMPARE(PartTimeText(Seconds), Text);
+    // Read back as typed.
+    QCOMPARE(ReadPartTime(Text), std::optional(std::round(Seconds * 100) / 100));
 }
 
 void TestVideoPart::Check_data()

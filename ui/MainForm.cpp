@@ -9,7 +9,9 @@
 #include "HTTPThread.h"
 #include "OmbrixRegistry.h"
 #include "OutputFormats.h"
+#include "PartRow.h"
 #include "Product.h"
+#include "SourceLengthQuery.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -96,6 +98,12 @@ void TMainForm::ConnectHandlers()
     FTypingPause->setObjectName(QStringLiteral("TypingPause"));
     connect(SourceFilenameEdit, &QLineEdit::textEdited, FTypingPause, qOverload<>(&QTimer::start));
     connect(FTypingPause, &QTimer::timeout, this, [this] { Guarded([this] { FollowTypedSource(); }); });
+    // The part row learns the source's length when the converter tells it.
+    FLengthQuery = new TSourceLengthQuery(this);
+    connect(FLengthQuery, &TSourceLengthQuery::Known, this, [this](const QString &Source, double Seconds) {
+        if (Source == FLengthAskedFor)
+            PartRow->SetLength(Seconds);
+    });
     connect(SourceFilenameEdit, &TssDropFileEdit::OnDropFile, this,
             [this](const QString &FileName, const QPoint &DropPoint) {
                 Guarded([&] { SourceFilenameEditDropFile(FileName, DropPoint); });

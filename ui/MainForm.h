@@ -45,6 +45,8 @@ class TFileList;
 class THelpForm;
 class TOmbrixRegistry;
 class TMyCheckUpdate;
+class TPartRow;
+class TSourceLengthQuery;
 class TssDropFileEdit;
 class TTracksChooser;
 
@@ -153,6 +155,8 @@ private:
     // The size limit as kept: as the box shows it, empty for none or a text that is no size.
     QString LimitToStore() const;
     void EnableSourceControls(bool Enable);
+    // The source box's file's length, asked of the converter without waiting, for the part's check.
+    void AskSourceLength();
     void UpdateCaption();
     void ShowInfo(const QString &Text);
     // What a session tells: each file's start, the progress, and the end of the press.
@@ -333,6 +337,9 @@ private:
     TMachinePower *FMachinePower = nullptr;
     QPointer<TEndCountdown> FEndCountdown;
     std::chrono::milliseconds FCountdownSecond{1000};
+    TPartRow *PartRow = nullptr;          // the part of a single file's source to convert
+    TSourceLengthQuery *FLengthQuery = nullptr;
+    QString FLengthAskedFor;              // the source whose length the part row knows or awaits
     QStringList FPendingSources;          // handed over while one file converted
     QStringList FIncoming;                // come, not yet judged by the source rule
     QStringList FJudgedTaken;             // judged and taken, to be placed once all are judged

@@ -13,6 +13,7 @@
 #include "EndCountdown.h"
 #include "FileList.h"
 #include "OutputNaming.h"
+#include "PartRow.h"
 #include "PathRules.h"
 #include "Product.h"
 #include "TracksChooser.h"
@@ -70,6 +71,13 @@ void TMainForm::ConvertBitBtnClick()
         if (QApplication::focusWidget() == OutVideoFileBEdit)
             OutVideoFileBEditExit();
         FollowTypedSource();
+        const TPartCheck Part = PartRow->Check();
+        if (Part.Error != TPartError::None) {
+            FDesktop->ShowMessage(this, PartRow->ErrorText(Part));
+            PartRow->WrongEdit(Part)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        Request.Part = Part.Part;
         Request.SourcePath = SourceFilenameEdit->text();
         Request.OutputPath = OutVideoFileBEdit->text();
         if (TracksChooser->Source() == Request.SourcePath)

@@ -7,6 +7,7 @@
 #include "FileIcon.h"
 #include "EndActionChoice.h"
 #include "FileList.h"
+#include "PartRow.h"
 #include "FormatTable.h"
 #include "SizeLimitRule.h"
 #include "StoredValues.h"
@@ -111,6 +112,7 @@ void TMainForm::CreateControls()
     OpenBitBtn->setAutoDefault(true);
     TracksChooser = new TTracksChooser([this] { return FFolder.Converter(); }, [this] { return SelectedFormat(); },
                                        Central);
+    PartRow = Named(new TPartRow(Central), "PartRow");
 
     OutGroupBox = Named(new QGroupBox(Central), "OutGroupBox");
     OutFormatLabel = Named(new TElidedLabel(OutGroupBox), "OutFormatLabel");
@@ -177,6 +179,7 @@ void TMainForm::CreateControls()
     SourceRow->addWidget(SourceFilenameEdit, 1, 0);
     SourceRow->addWidget(OpenBitBtn, 1, 1);
     SourceRow->addWidget(TracksChooser->Button(), 1, 2);
+    SourceRow->addWidget(PartRow, 2, 0, 1, 2);
 
     auto *FirstRow = new QHBoxLayout;
     FirstRow->addWidget(OutFormatLabel);
@@ -238,7 +241,9 @@ void TMainForm::CreateControls()
     OutFileLabel->setBuddy(OutVideoFileBEdit);
 
     setTabOrder(OpenBitBtn, TracksChooser->Button());
-    setTabOrder(TracksChooser->Button(), OutFormatComboBox);
+    setTabOrder(TracksChooser->Button(), PartRow->FromEdit());
+    setTabOrder(PartRow->FromEdit(), PartRow->ToEdit());
+    setTabOrder(PartRow->ToEdit(), OutFormatComboBox);
     setTabOrder(OutFormatComboBox, OutSizeComboBox);
     setTabOrder(OutSizeComboBox, QualityTrackBar);
     setTabOrder(QualityTrackBar, SizeLimitComboBox);

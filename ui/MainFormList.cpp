@@ -7,6 +7,7 @@
 #include "EndActionChoice.h"
 #include "FileList.h"
 #include "OutputNaming.h"
+#include "PartRow.h"
 #include "SourceRule.h"
 #include "extFunc.h"
 
@@ -187,6 +188,7 @@ void TMainForm::UpdateList()
     }
     OutVideoFileBEdit->setPlaceholderText(Listed ? Message(MsgEachBesideItsSource) : QString());
     setFixedSize(FBaseSize + QSize(0, Listed ? FileList->sizeHint().height() + ListSpacing : 0));
+    PartRow->SetForList(Listed);
     SourceFilenameEditChange();
 }
 

@@ -7,6 +7,7 @@
 #include "EncoderQuery.h"
 #include "FormatTable.h"
 #include "OutputNaming.h"
+#include "PartRow.h"
 #include "PathRules.h"
 #include "Product.h"
 #include "SizeLimitRule.h"
@@ -101,6 +102,7 @@ void TMainForm::EnableOutputControls(bool Enable)
                                               OutFileLabel})
         Control->setEnabled(Enable);
     UpdateSizeLimitChoice(Enable);
+    PartRow->SetOpen(Enable);
     // Several files: each output is named after its own source.
     if (ListMode())
         for (QWidget *Control : QList<QWidget *>{OutVideoFileBEdit, OpenOutSpeedButton, OutFileLabel})

@@ -4,7 +4,9 @@
 
 #include "Desktop.h"
 #include "DropFileEdit.h"
+#include "PartRow.h"
 #include "PathRules.h"
+#include "SourceLengthQuery.h"
 #include "SourceRule.h"
 #include "TracksChooser.h"
 
@@ -25,6 +27,20 @@ void TMainForm::SourceFilenameEditChange()
     TracksChooser->SetSource(!ListMode() && IsFile ? SourceFilenameEdit->text() : QString());
     ShowInfo(QString());
     UpdateCaption();
+    AskSourceLength();
+}
+
+void TMainForm::AskSourceLength()
+{
+    const QString Source = ListMode() ? QString() : SourceFilenameEdit->text();
+    if (Source == FLengthAskedFor)
+        return;
+    FLengthAskedFor = Source;
+    PartRow->SetLength(0);
+    if (!Source.isEmpty() && QFileInfo(Source).isFile())
+        FLengthQuery->Ask(FFolder.Converter(), Source);
+    else
+        FLengthQuery->Cancel();
 }
 
 void TMainForm::OpenBitBtnClick()

@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "DropFileEdit.h"
 #include "HelpForm.h"
+#include "PartRow.h"
 #include "QtTranslations.h"
 #include "TracksChooser.h"
 #include "extFunc.h"
@@ -57,6 +58,8 @@ const TCaption Captions[] = {
     {"SourceFileNameLabel", 12011, "Файл для конвертирования:", TRoom::Own},
     {"OpenBitBtn", 12014, "Открыть", TRoom::AtMostTwice},
     {"TracksBitBtn", 12150, "Дорожки…", TRoom::AtMostTwice},
+    {"PartFromLabel", 12140, "Начало:", TRoom::AtMostTwice},
+    {"PartToLabel", 12141, "Конец:", TRoom::AtMostTwice},
     {"OutGroupBox", 12050, "Конвертировать видео в", TRoom::Own},
     {"OutFormatLabel", 12051, "Формат:", TRoom::AtMostTwice},
     {"OutSizeLabel", 12060, "Размер:", TRoom::AtMostTwice},
@@ -194,6 +197,9 @@ void TMainForm::ApplyLanguage()
     Tracks.Reading = Message(MsgTracksReading);
     Tracks.Unreadable = Message(MsgTracksUnreadable);
     TracksChooser->SetTexts(Tracks);
+    PartRow->SetTexts({Message(MsgPartFromHint), Message(MsgPartToHint), Message(MsgPartFromPrompt),
+                       Message(MsgPartToPrompt), Message(MsgPartNotForList), Message(MsgPartUnreadable),
+                       Message(MsgPartPastEnd), Message(MsgPartToNotAfterFrom)});
     // Screen readers name the status line and the bar; the line's text is its description.
     InfoLabel->setAccessibleName(Message(MsgStatusName));
     ProgressBar->setAccessibleName(Message(MsgProgressName));
