@@ -2,10 +2,12 @@
 // and with the same bytes read as the probe's description of the source and
 // as the engine's own account of it.
 #include "FrontArgs.h"
+#include "InputCut.h"
 #include "InputSummary.h"
 #include "Reservation.h"
 #include "SourceProbe.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,5 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         rendolia::front::OverwriteOption(Rewritten, Words.front().c_str());
     }
     rendolia::front::SourceToDescribe(Words);
+    // A part taken off the line goes back in its place, and its length is some seconds.
+    std::vector<std::string> Rest = Words;
+    const rendolia::front::TInputCut Cut = rendolia::front::TakeInputCut(Rest);
+    if (rendolia::front::WithInputCut(Cut, Rest) != Words || (!Cut.Empty() && (Rest.empty() || Rest.front() != "-i")))
+        __builtin_trap();
+    const double Length = Cut.LengthIn(100);
+    if (!std::isfinite(Length) || Length < 0 || Length > 100)
+        __builtin_trap();
     return 0;
 }

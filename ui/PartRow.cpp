@@ -17,7 +17,6 @@ QLineEdit *MakeTimeEdit(QWidget *Parent, const char *Name)
     auto *Edit = new QLineEdit(Parent);
     Edit->setObjectName(QLatin1String(Name));
     Edit->setMaxLength(16);
-    Edit->setClearButtonEnabled(false);
     // Room for "01:02:03.5" and a little more.
     Edit->setFixedWidth(Edit->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00.00")) + 12);
     return Edit;
