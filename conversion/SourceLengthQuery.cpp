@@ -83,7 +83,11 @@ void TSourceLengthQuery::Ask(const QString &Converter, const QString &Source)
             Done();
     });
     QTimer::singleShot(AnswerTimeLimitMs, Process, [Process] { Process->kill(); });
-    Process->start(Converter, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), AsPathWord(Source)});
+    // The line ends in an output, as every line of the converter's does: never in the source,
+    // which a converter that takes its last word for the output would overwrite.
+    Process->start(Converter, {QStringLiteral("-hide_banner"), QStringLiteral("-i"), AsPathWord(Source),
+                               QStringLiteral("-t"), QStringLiteral("0"), QStringLiteral("-f"), QStringLiteral("null"),
+                               QProcess::nullDevice()});
 }
 
 } // namespace rendolia

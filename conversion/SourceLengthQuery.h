@@ -7,8 +7,8 @@ class QProcess;
 
 namespace rendolia {
 
-// Asks the converter how long a source lasts (its account of the source,
-// "-hide_banner -i <source>"), without waiting for the answer. One question at
+// Asks the converter how long a source lasts (its account of the source, as
+// it opens it for a conversion of nothing), without waiting for the answer. One question at
 // a time: a new one ends the one before.
 class TSourceLengthQuery final : public QObject {
     Q_OBJECT

@@ -319,6 +319,16 @@ void TestVideoPart::LengthFromTheConverter()
     QCOMPARE(Known.size(), 1);
     QCOMPARE(Known[0][0].toString(), Clip);
     QCOMPARE(Known[0][1].toDouble(), 7.0);
+
+    // A converter that writes into the last word of its line leaves the source as it is.
+    const QString Own = test::Touch(FDir.filePath(QStringLiteral("own.avi")), "the user's video");
+    const QString Writer = test::WriteScript(FDir, QStringLiteral("writer"),
+                                             "for a in \"$@\"; do last=$a; done; printf video > \"$last\"\n"
+                                             "echo '  Duration: 00:00:09.50, start: 0.000000' >&2");
+    Query.Ask(Writer, Own);
+    QVERIFY(Known.wait(60000));
+    QCOMPARE(Known[1][1].toDouble(), 9.5);
+    QCOMPARE(test::FileBytes(Own), QByteArray("the user's video"));
 }
 
 QTEST_GUILESS_MAIN(TestVideoPart)
