@@ -21,11 +21,12 @@ using namespace rendolia::test;
 namespace {
 
 // A stand-in converter for a 30 s source: its account of the source tells the
-// length; each run notes its words, one line each, and ends as Run says.
+// length, it has no tracks to tell; each run notes its words, one line each, and ends as Run says.
 QByteArray Converter(const QString &Noted, const QByteArray &Run)
 {
     return "if [ \"$1\" = -hide_banner ]; then echo '  Duration: 00:00:30.00, start: 0.000000, bitrate: 5 kb/s' >&2;"
            " exit 1; fi\n"
+           "if [ \"$1\" = -rendolia-tracks ]; then exit 1; fi\n"
            "printf '%s\\n' \"$@\" >> '" + QFile::encodeName(Noted) + "'\n"
            "for a in \"$@\"; do last=$a; done\n" + Run;
 }

@@ -101,7 +101,9 @@ TSourceTrack Subtitle(int Index, const char *Codec)
 // A stand-in converter that tells these tracks and notes a run's arguments.
 QByteArray TellingConverter(const QByteArray &Listing, const QString &Noted)
 {
-    return "if [ \"$1\" = -rendolia-tracks ]; then printf '" + Listing + "'; exit 0; fi\nprintf '%s\\n' \"$@\" > '"
+    // The window's question for the source's length is no run either.
+    return "if [ \"$1\" = -rendolia-tracks ]; then printf '" + Listing + "'; exit 0; fi\n"
+           "if [ \"$1\" = -hide_banner ]; then exit 1; fi\nprintf '%s\\n' \"$@\" > '"
            + QFile::encodeName(Noted) + "'; exit 1";
 }
 
