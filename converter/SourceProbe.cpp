@@ -23,9 +23,11 @@ using TClock = std::chrono::steady_clock;
 // What a child may print before the rest is dropped unread.
 constexpr std::size_t OutputLimit = 1 << 20;
 
+// Rounded up: none left only once the deadline has passed, which is how the
+// callers tell a child that gave up from one that took too long.
 int MillisecondsLeft(TClock::time_point Deadline)
 {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
+    const auto Left = std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count();
     return Left > 0 ? static_cast<int>(Left) : 0;
 }
 
@@ -67,8 +69,13 @@ std::optional<std::string> RunForOutput(const std::string &Program, const std::v
     std::string Output;
     bool Ended = false;
     for (;;) {
+        // Checked before each read: a child that prints without end always
+        // has more to read, and a poll at the deadline would still return it.
+        const int Left = MillisecondsLeft(Deadline);
+        if (Left <= 0)
+            break;
         pollfd Wait{Pipe[0], POLLIN, 0};
-        const int Ready = poll(&Wait, 1, MillisecondsLeft(Deadline));
+        const int Ready = poll(&Wait, 1, Left);
         if (Ready < 0 && errno == EINTR)
             continue;
         if (Ready <= 0)
