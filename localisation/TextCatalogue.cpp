@@ -46,6 +46,8 @@ QString BuiltInText(TMessageKey Key)
         return QStringLiteral("%1 lies past the end of the video, which lasts %2.");
     case MsgPartToNotAfterFrom:
         return QStringLiteral("The part would end at %2 before it starts at %1: \u201CTo\u201D must come after \u201CFrom\u201D.");
+    case MsgNoLogKept:
+        return QStringLiteral("no log could be kept: the cache folder is full or not writable");
     default:
         return QString();
     }

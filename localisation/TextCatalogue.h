@@ -130,6 +130,7 @@ enum TMessageKey : int {
     MsgPartUnreadable = 13240,     // %1: the text typed
     MsgPartPastEnd = 13241,        // %1: the time typed, %2: the source's length
     MsgPartToNotAfterFrom = 13242, // %1: the start typed, %2: the end typed
+    MsgNoLogKept = 13295,          // beside any end: the converter's messages could not be kept in a log
 };
 
 // The kept texts in the order they are taken.
@@ -158,7 +159,7 @@ inline constexpr auto KeptMessages = std::to_array<TMessageKey>({
     MsgTrackStereo,    MsgTrackChannels,  MsgPictureSubtitlesRefused, MsgTracksNothingToChoose, MsgTracksForList,
     MsgTracksReading,  MsgTracksUnreadable, MsgNoSubtitlesInFormat, MsgTextSubtitlesOnly,
     MsgPartFromHint,   MsgPartToHint,     MsgPartFromPrompt, MsgPartToPrompt,   MsgPartNotForList,
-    MsgPartUnreadable, MsgPartPastEnd,    MsgPartToNotAfterFrom});
+    MsgPartUnreadable, MsgPartPastEnd,    MsgPartToNotAfterFrom, MsgNoLogKept});
 
 // What a kept text says where the language file lacks it: English for the texts
 // that explain an error or ask a question, which must never be empty; empty for the others.
