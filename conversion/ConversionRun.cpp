@@ -66,6 +66,7 @@ bool TConversionRun::Start()
         return false;
     }
     FLog = TConverterLog::Create(FCache);
+    FNoLog = !FLog;
     TRunSetup Setup;
     Setup.ReservedOutput = FReservation.Identity();
     if (FLog)
@@ -162,6 +163,7 @@ void TConversionRun::Judge()
 void TConversionRun::End()
 {
     FOutcome.LeftoverRemoved = FTookBackLeftover;
+    FOutcome.NoLog = FNoLog;
     emit Finished();
 }
 

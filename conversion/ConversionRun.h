@@ -54,6 +54,9 @@ struct TConversionOutcome {
     // Nothing ran: when its turn came, the source was gone or no longer a file it takes
     // (a folder, a FIFO, a device), which the engine would fail on or wait on for ever.
     bool SourceGone = false;
+    // The converter ran without a log (the cache folder missing, not writable
+    // or full): no measured progress, and no reason of its own to show.
+    bool NoLog = false;
     // A size limit's doing: the frame made smaller to meet it ("854x480"), or
     // the limit leaving too little, when nothing was converted.
     QString SmallerFrame;
@@ -104,6 +107,7 @@ private:
     TOutputReservation FReservation;
     int FReserveError = 0;
     bool FTookBackLeftover = false;
+    bool FNoLog = false;
     std::unique_ptr<TConverterLog> FLog;
     TProgressMeter FMeter;
     TProcessRunner FRunner;

@@ -161,6 +161,7 @@ void TConversionSession::RunEnded()
     FLastOutcome = Run->Outcome();
     FLastOutput = Run->Request().OutputPath;
     FLeftoversRemoved += FLastOutcome.LeftoverRemoved;
+    FWithoutLog += FLastOutcome.NoLog;
     const int Row = std::exchange(FRow, -1);
     switch (FLastOutcome.Outcome) {
     case TRunOutcome::Converted:
@@ -216,6 +217,7 @@ void TConversionSession::End()
     Summary.Larger = Sum.Larger;
     Summary.FailedThisPress = FFailed;
     Summary.LeftoversRemoved = FLeftoversRemoved;
+    Summary.WithoutLog = FWithoutLog;
     Summary.Outcome = FLastOutcome;
     Summary.Output = FLastOutput;
     // A list ends with a full bar when all went well, else an empty one.

@@ -38,6 +38,8 @@ struct TSessionSummary {
     int FailedThisPress = 0; // of the files this press converted
     // Of this press: unfinished files of killed runs that stood at an output and were removed.
     int LeftoversRemoved = 0;
+    // Of this press: runs that had no log to keep the converter's messages in.
+    int WithoutLog = 0;
     TConversionOutcome Outcome; // the last file's
     QString Output;             // the last file's output
 };
@@ -105,6 +107,7 @@ private:
     QString FLastOutput;
     int FLeftoversRemoved = 0;
     int FFailed = 0; // files of this press that failed
+    int FWithoutLog = 0;
     // The machine stays awake from a file's start to the end, or to the session's destruction.
     TSleepInhibitor FAwake;
 };

@@ -75,6 +75,13 @@ std::unique_ptr<TConverterLog> TConverterLog::Create(const std::shared_ptr<TCach
             ::close(Fd);
             return nullptr;
         }
+        // Room for the last words is taken now: on a full disk the run says it
+        // keeps no log, rather than keep one that stays empty.
+        if (::fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, off_t(ErrorLogCap)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+            ::unlinkat(Folder->Descriptor(), QFile::encodeName(Name).constData(), 0);
+            ::close(Fd);
+            return nullptr;
+        }
         ::fcntl(Fd, F_SETFL, O_RDWR | O_APPEND); // blocking from here on, as a log is written
         std::unique_ptr<TConverterLog> Log(new TConverterLog(Folder, Name, Fd));
         // The oldest logs go; removing a name never touches another file.

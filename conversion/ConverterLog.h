@@ -15,7 +15,8 @@ class TCacheFolder;
 // cap; the last few runs' logs stay, older ones are removed.
 class TConverterLog final {
 public:
-    // Null when no log can be made; the run then goes on without one.
+    // Null when no log can be made (no cache folder, one that is not
+    // writable, or a full disk); the run then goes on without one.
     static std::unique_ptr<TConverterLog> Create(const std::shared_ptr<TCacheFolder> &Folder);
 
     ~TConverterLog();

@@ -152,6 +152,8 @@ private:
     int SizeEntry(const QString &Text) const;
     // "2 h 3 min in 10 MB leaves 11 kbit/s: too little for a picture", in the window's language.
     QString ShortfallText(const TSizeShortfall &Shortfall) const;
+    // Text, with the word that no log could be kept when NoLog.
+    QString WithLogNote(const QString &Text, bool NoLog) const;
     // The size limit as kept: as the box shows it, empty for none or a text that is no size.
     QString LimitToStore() const;
     void EnableSourceControls(bool Enable);

@@ -161,9 +161,10 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
             break;
         case TRunOutcome::NoOutput:
         case TRunOutcome::EmptyOutput:
-            ShowInfo(Outcome.Shortfall ? ShortfallText(*Outcome.Shortfall)
-                                       : Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput
-                                                                                          : MsgEmptyOutput));
+            ShowInfo(WithLogNote(Outcome.Shortfall ? ShortfallText(*Outcome.Shortfall)
+                                                   : Message(Outcome.Outcome == TRunOutcome::NoOutput ? MsgNoOutput
+                                                                                                      : MsgEmptyOutput),
+                                 Outcome.NoLog));
             OfferFailureReason(Outcome);
             break;
         case TRunOutcome::Converted:
@@ -183,7 +184,7 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
                 Text += QStringLiteral(" · ") + FillTemplate(Message(MsgFrameMadeSmaller), Outcome.SmallerFrame);
             if (Outcome.LeftoverRemoved)
                 Text += QStringLiteral(" · ") + Message(MsgLeftoverRemoved);
-            ShowInfo(Text);
+            ShowInfo(WithLogNote(Text, Outcome.NoLog));
             break;
         }
         }
@@ -199,7 +200,7 @@ void TMainForm::SessionEnded(const TSessionSummary &Summary)
         const TEndVerdict Verdict = EndVerdict(Action, Summary);
         if (Verdict == TEndVerdict::StaysOn)
             Text += QStringLiteral(" · ") + Message(MsgStaysOnForFailure);
-        ShowInfo(Text);
+        ShowInfo(WithLogNote(Text, Summary.WithoutLog > 0));
         const bool AllWell = !Summary.Stopped && Summary.Failed == 0;
         PlayCue(AllWell ? QStringLiteral("converted.wav") : QStringLiteral("error.wav"));
         TellTheEnd(QString(), QString());
@@ -260,6 +261,12 @@ void TMainForm::ShowProgress(int Percent, int SecondsLeft)
     ShowInfo(Text);
     setWindowTitle(Share + QStringLiteral(" · ") + Caption());
     FDesktop->ShowTaskbarProgress(Percent);
+}
+
+QString TMainForm::WithLogNote(const QString &Text, bool NoLog) const
+{
+    // Where the converter's words would be looked for, the user learns they were not kept.
+    return NoLog ? Text + QStringLiteral(" · ") + Message(MsgNoLogKept) : Text;
 }
 
 QString TMainForm::ShortfallText(const TSizeShortfall &Shortfall) const
