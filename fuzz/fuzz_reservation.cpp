@@ -27,6 +27,8 @@ struct TPlace {
         QDir().mkpath(Folder);
         Cache = rendolia::TCacheFolder::Open(Folder + QStringLiteral("/cache"));
     }
+    // Each run would otherwise leave its folder in the temporary folder.
+    ~TPlace() { QDir(Folder).removeRecursively(); }
 };
 
 void PutUsersFile(const QString &Path)

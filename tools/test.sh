@@ -25,7 +25,7 @@ echo "== Fuzz targets"
 fuzz="$ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
     -DRENDOLIA_BENCHMARKS=OFF -DRENDOLIA_FUZZ=ON >/dev/null
-targets=(fuzz_language fuzz_update fuzz_framesize fuzz_progress fuzz_front fuzz_liststate)
+targets=(fuzz_language fuzz_update fuzz_framesize fuzz_progress fuzz_reservation fuzz_front fuzz_liststate)
 cmake --build "$fuzz" -j"$(nproc)" --target "${targets[@]}"
 for target in "${targets[@]}"; do
     corpus="$fuzz/corpus/${target#fuzz_}"
