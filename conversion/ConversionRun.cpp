@@ -86,6 +86,7 @@ void TConversionRun::Measure()
     }
     // An endless stream of warnings must not fill the disk.
     FLog->Cap();
+    FLog->RemoveOldLogs();
     // Only what came since the last slice, and of a flood only its end.
     FMeter.Feed(FLog->ReadNew(ProgressReadLimit));
     const int Percent = FMeter.Percent();

@@ -88,7 +88,8 @@ std::unique_ptr<TConverterLog> TConverterLog::Create(const std::shared_ptr<TCach
         const QStringList Logs = Folder->RegularFiles(LogPrefix, LogSuffix);
         for (qsizetype I = 0; I + ErrorLogsKept + 1 < Logs.size(); ++I)
             if (Logs[I] != Name)
-                ::unlinkat(Folder->Descriptor(), QFile::encodeName(Logs[I]).constData(), 0);
+                Log->FOldLogs << Logs[I];
+        Log->RemoveOldLogs();
         return Log;
     }
     return nullptr;
@@ -150,6 +151,14 @@ QByteArray TConverterLog::ReadNew(qint64 Limit)
     QByteArray Data = ReadAt(FFd, From, End - From);
     FReadOffset = From + Data.size();
     return Data;
+}
+
+void TConverterLog::RemoveOldLogs()
+{
+    const qsizetype Count = std::min<qsizetype>(FOldLogs.size(), OldLogsRemovedAtOnce);
+    for (qsizetype I = 0; I < Count; ++I)
+        ::unlinkat(FFolder->Descriptor(), QFile::encodeName(FOldLogs[I]).constData(), 0);
+    FOldLogs.remove(0, Count);
 }
 
 void TConverterLog::Cap()

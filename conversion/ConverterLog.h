@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,6 +37,9 @@ public:
     // During the run: past the run limit, the head's space is given back in
     // place, so the offsets of what the converter appends never move.
     void Cap();
+    // During the run: some more of the old logs beyond those kept go (the
+    // first already when the log is made).
+    void RemoveOldLogs();
     // After the run: the log keeps its last words only.
     void Finish();
     // The last words, for the reason of a failure.
@@ -50,6 +54,7 @@ private:
     int FFd = -1;
     qint64 FReadOffset = 0;
     qint64 FHoleEnd = 0; // the head given back so far
+    QStringList FOldLogs; // still to remove
 };
 
 // The log keeps at most this much of the converter's last words; while the
@@ -60,6 +65,9 @@ inline constexpr qint64 ErrorLogRunLimit = 1024 * 1024;
 inline constexpr qint64 ProgressReadLimit = 64 * 1024;
 // Logs of earlier runs kept beside the newest.
 inline constexpr int ErrorLogsKept = 8;
+// Old logs removed at a time: thousands left there go over a run's slices,
+// and none of them holds the window long.
+inline constexpr int OldLogsRemovedAtOnce = 256;
 
 // Whether Path is still the regular file that a run made its log
 // (Identity, as TConverterLog::Identity gave it): looked at without opening
