@@ -450,7 +450,20 @@ int main(int argc, char *argv[])
                && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     QApplication Application(argc, argv);
     TestHostileRuns Test;
-    return QTest::qExec(&Test, argc, argv);
+    // The probe's rows wait out its time limits: a part of their own, which ctest -j runs beside the rest.
+    QStringList Arguments = Application.arguments();
+    const QByteArray Part = qgetenv("RENDOLIA_HOSTILERUNS_PART");
+    if (!Part.isEmpty() && Arguments.size() == 1) {
+        const QMetaObject *Meta = Test.metaObject();
+        for (int I = Meta->methodOffset(); I < Meta->methodCount(); ++I) {
+            const QByteArray Name = Meta->method(I).name();
+            if (Name.endsWith("_data") || Name == "init" || Name == "cleanup")
+                continue;
+            if ((Name == "HostileSourceProbe") == (Part == "probe"))
+                Arguments << QString::fromLatin1(Name);
+        }
+    }
+    return QTest::qExec(&Test, Arguments);
 }
 
 #include "tst_hostileruns.moc"
