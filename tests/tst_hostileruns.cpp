@@ -8,13 +8,12 @@
 #include "ConversionRun.h"
 #include "ConverterLog.h"
 #include "DropFileEdit.h"
+#include "LoopGap.h"
 #include "ProgressMeter.h"
 #include "TestTools.h"
 #include "WindowFixture.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QTimer>
 #include <QtTest>
 
 #include <sched.h>
@@ -55,39 +54,13 @@ void Fill(const QString &Folder)
     }
 }
 
-// How long this thread has waited for a processor, in nanoseconds: a loaded
-// machine's share, not the program's.
-qint64 WaitedForProcessor()
-{
-    QFile Stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!Stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> Fields = Stat.readAll().simplified().split(' ');
-    return Fields.size() >= 2 ? Fields[1].toLongLong() : 0;
-}
-
-// The longest pause of this thread while Wait runs, in milliseconds: the gaps
-// between the ticks of a 10 ms timer, less the time the thread only waited
-// for a processor.
+// The longest pause of this thread's event loop while Wait runs, in
+// milliseconds, the time it only waited for a processor left out.
 qint64 LongestPause(const std::function<void()> &Wait)
 {
-    QElapsedTimer Since;
-    qint64 Waited = WaitedForProcessor();
-    qint64 Longest = 0;
-    const auto Gap = [&] {
-        const qint64 Now = WaitedForProcessor();
-        const qint64 Paused = Since.nsecsElapsed() - (Now - Waited);
-        Since.restart();
-        Waited = Now;
-        return Paused / 1000000;
-    };
-    QTimer Tick;
-    Tick.setInterval(10);
-    QObject::connect(&Tick, &QTimer::timeout, &Tick, [&] { Longest = std::max(Longest, Gap()); });
-    Since.start();
-    Tick.start();
+    test::TLoopGap Gap;
     Wait();
-    return std::max(Longest, Gap());
+    return Gap.LongestMs();
 }
 
 int LogsIn(const QString &Folder)
