@@ -351,8 +351,9 @@ void TestHostileRuns::HostileSourceProbe()
         QCOMPARE(test::StreamKinds(Made.OutputPath), QStringList({QStringLiteral("audio"), QStringLiteral("video")}));
     else
         QVERIFY(!QFileInfo::exists(Made.OutputPath));
-    QVERIFY(!test::ProcessRunsWith(Marker));
-    QVERIFY(!test::ProcessRunsWith(Made.OutputPath));
+    // Killed with the run's group, which a moment later is gone.
+    QVERIFY(QTest::qWaitFor([&] { return !test::ProcessRunsWith(Marker) && !test::ProcessRunsWith(Made.OutputPath); },
+                            10000));
     if (Writer.state() != QProcess::NotRunning)
         QVERIFY(Writer.waitForFinished(30000));
 }
