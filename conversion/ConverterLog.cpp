@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace rendolia {
@@ -33,6 +34,19 @@ bool WriteAll(int Fd, const char *Data, qint64 Size)
         Size -= Written;
     }
     return true;
+}
+
+// Device and inode, and the birth time where the file system keeps one: a file
+// made later in the log's place may get its inode number again.
+QString IdentityOfDescriptor(int Fd)
+{
+    struct statx Info {};
+    if (::statx(Fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &Info) != 0 || !S_ISREG(Info.stx_mode))
+        return QString();
+    QString Identity = QStringLiteral("%1:%2").arg(quint64(::makedev(Info.stx_dev_major, Info.stx_dev_minor))).arg(quint64(Info.stx_ino));
+    if (Info.stx_mask & STATX_BTIME)
+        Identity += QStringLiteral(":%1.%2").arg(qint64(Info.stx_btime.tv_sec)).arg(quint32(Info.stx_btime.tv_nsec));
+    return Identity;
 }
 
 QByteArray ReadAt(int Fd, qint64 Offset, qint64 Size)
@@ -112,10 +126,7 @@ QString TConverterLog::Path() const
 
 QString TConverterLog::Identity() const
 {
-    struct stat Info {};
-    if (::fstat(FFd, &Info) != 0)
-        return QString();
-    return QStringLiteral("%1:%2").arg(quint64(Info.st_dev)).arg(quint64(Info.st_ino));
+    return IdentityOfDescriptor(FFd);
 }
 
 bool IsRunLog(const QString &Path, const QString &Identity)
@@ -130,8 +141,7 @@ bool IsRunLog(const QString &Path, const QString &Identity)
     const int Fd = ::open(Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0)
         return false;
-    const bool Same = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode)
-                      && QStringLiteral("%1:%2").arg(quint64(Info.st_dev)).arg(quint64(Info.st_ino)) == Identity;
+    const bool Same = IdentityOfDescriptor(Fd) == Identity;
     ::close(Fd);
     return Same;
 }
