@@ -1,5 +1,6 @@
 #include "SourceLengthQuery.h"
 
+#include "LetGoOfProcess.h"
 #include "PathRules.h"
 #include "ProgressMeter.h"
 
@@ -42,13 +43,7 @@ void TSourceLengthQuery::LetGo(QProcess *Process)
     if (FProcess == Process)
         FProcess = nullptr;
     Process->disconnect(this);
-    // Gone once it has ended; never waited for.
-    if (Process->state() == QProcess::NotRunning) {
-        Process->deleteLater();
-    } else {
-        connect(Process, &QProcess::finished, Process, &QObject::deleteLater);
-        Process->kill();
-    }
+    LetGoOfProcess(Process);
 }
 
 void TSourceLengthQuery::Ask(const QString &Converter, const QString &Source)

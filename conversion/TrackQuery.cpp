@@ -1,6 +1,7 @@
 #include "TrackQuery.h"
 
 #include "FrontInterface.h"
+#include "LetGoOfProcess.h"
 
 #include <QProcess>
 #include <QTimer>
@@ -31,12 +32,7 @@ void TTrackQuery::Drop()
     FProcess = nullptr;
     Process->disconnect(this);
     // Never waited for: the window goes on while the killed front ends.
-    connect(Process, &QProcess::finished, Process, &QObject::deleteLater);
-    connect(Process, &QProcess::errorOccurred, Process, [Process](QProcess::ProcessError Error) {
-        if (Error == QProcess::FailedToStart)
-            Process->deleteLater();
-    });
-    Process->kill();
+    LetGoOfProcess(Process);
 }
 
 void TTrackQuery::Ask(const QString &Converter, const QString &Source, TPathStyle Style)
