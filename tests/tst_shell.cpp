@@ -808,7 +808,9 @@ void TestShell::SecondStartGivesUpOnAWindowThatNeverAnswers()
     const qint64 Shown = StartUntilItsWindowShows(Second, {File}, FFiles->filePath(QStringLiteral("second")));
     const auto End = qScopeGuard([&] { Ended(Second); });
     QVERIFY(Shown > 0);
-    QCOMPARE(Silent.Held.size(), 1); // it asked, and waited no longer than this
+    // It asked (the call may reach this test's loop after the window showed, on a slow build),
+    // and waited no longer than this.
+    QTRY_COMPARE_WITH_TIMEOUT(Silent.Held.size(), 1, 10000);
     QVERIFY2(Shown - Showing < 2000, qPrintable(QStringLiteral("gave up after about %1 ms").arg(Shown - Showing)));
     QCOMPARE(Second.state(), QProcess::Running);
     FStandIns.unregisterObject(QStringLiteral("/com/rendolia/Rendolia"));
